@@ -28,12 +28,14 @@ struct KvPool {
     }
 
     int32_t Count() const { return Items.Length; }
+    // No slot left: the next Add would be refused.
+    bool IsFull() const { return Free == KvNone && Items.Length >= MaxSlots; }
 
     // The new handle, or KvNone when the pool is full (no serial is drawn then).
     uint32_t Add(const T& _item) {
         uint32_t slot;
         if (Free == KvNone) {
-            if (Items.Length >= MaxSlots) return KvNone;
+            if (IsFull()) return KvNone;
             slot = uint32_t(Items.Length);
             uint32_t handle = (KvIndex::Next() << 16) | (slot & 0xFFFFu);
             IDs.Add(handle);

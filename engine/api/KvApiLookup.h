@@ -1,0 +1,30 @@
+#pragma once
+
+// Handle checks shared by the API's families: each answers null for a handle
+// that names nothing, so a function can turn it into its status code.
+
+#include <cstdint>
+
+#include "engine/containers/KvGlobals.h"
+#include "engine/records/KvRecordLife.h"
+#include "engine/world/KvWorld.h"
+
+namespace Lattix {
+
+inline KvWorld* FindWorld(int32_t _worldID) {
+    KvGlobals* g = KvGlobals::Get();
+    return g->worlds.Exists(uint32_t(_worldID)) ? g->worlds.Get(uint32_t(_worldID)).P : nullptr;
+}
+
+inline KvObject* FindObject(KvWorld* _world, int32_t _objectID) {
+    return _world->objects.Exists(uint32_t(_objectID)) ? &_world->objects.Get(uint32_t(_objectID)) : nullptr;
+}
+
+template <typename R>
+R* FindRecord(KvPool<KvPtr<R>>& _pool, int32_t _id) {
+    return KvRecordLive(_pool, uint32_t(_id)) ? _pool.Get(uint32_t(_id)).P : nullptr;
+}
+
+inline int32_t Flag(bool _yes) { return _yes ? 1 : 0; }
+
+} // namespace Lattix

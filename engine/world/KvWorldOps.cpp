@@ -1,0 +1,329 @@
+#include "engine/world/KvWorldOps.h"
+
+#include "engine/containers/KvMemory.h"
+#include "engine/instances/KvJointInstance.h"
+#include "engine/instances/KvMotorInstance.h"
+#include "engine/instances/KvRigidInstance.h"
+#include "engine/instances/KvShapeInstance.h"
+#include "engine/instances/KvSkinInstance.h"
+#include "engine/instances/KvTrussInstance.h"
+#include "engine/records/KvShape.h"
+#include "engine/records/KvTruss.h"
+
+namespace Lattix {
+
+int32_t KvWorldOps::s_workerCount = 0;
+
+KvWorld* KvWorldOps::Create() {
+    KvWorld* w = KvMemory::New<KvWorld>();
+    w->objects = KvPool<KvObject>::Create();
+    w->transforms = KvPool<Platform::Mat4>::Create();
+    w->bounds = KvPool<KvBounds>::Create();
+    w->trusses = KvPool<KvTrussItem>::Create();
+    w->rigids = KvPool<KvRigidItem>::Create();
+    w->shapes = KvPool<KvShapeItem>::Create();
+    w->skins = KvPool<KvSkinItem>::Create();
+    w->joints = KvPool<KvJointItem>::Create();
+    w->motors = KvPool<KvMotorItem>::Create();
+    w->groups = KvPool<KvAdjacency8>::Create();
+    w->contacts = KvPool<KvContact>::Create();
+    // Object boxes already carry the shape margin, so the world tree is not fattened.
+    w->tree = KvAATree::Create(0.05f);
+    w->tree.margin = 0.0f;
+    w->time = 0.0f;
+    w->step = 0.005f;
+    w->substepPower = 0;
+    w->iterations = 10;
+    w->gravity = Platform::Vec3{0.0f, 0.0f, 9.80665f};
+    w->pressure = 101325.0f;
+    return w;
+}
+
+void KvWorldOps::Destroy(KvWorld* _world) {
+    for (int32_t i = 0; i < _world->objects.Count(); ++i) {
+        if (_world->objects.IsLiveSlot(i)) DestroyObject(_world, _world->objects.IDs[i]);
+    }
+    for (int32_t i = 0; i < _world->contacts.Count(); ++i) {
+        if (_world->contacts.IsLiveSlot(i)) _world->contacts.Items[i].data.Dispose();
+    }
+    _world->objects.Dispose();
+    _world->transforms.Dispose();
+    _world->bounds.Dispose();
+    _world->trusses.Dispose();
+    _world->rigids.Dispose();
+    _world->shapes.Dispose();
+    _world->skins.Dispose();
+    _world->joints.Dispose();
+    _world->motors.Dispose();
+    _world->groups.Dispose();
+    _world->enabled.Dispose();
+    _world->active.Dispose();
+    _world->tree.Dispose();
+    _world->contacts.Dispose();
+    _world->contactOrder.Dispose();
+    for (int32_t i = 0; i < _world->contactBuffers.Length; ++i) _world->contactBuffers[i].Dispose();
+    _world->contactBuffers.Dispose();
+    _world->skinChunks.Dispose();
+    _world->islandParent.Dispose();
+    _world->islandIndex.Dispose();
+    _world->contactIslands.Dispose();
+    _world->contactIslandItems.Dispose();
+    _world->jointIslands.Dispose();
+    _world->jointIslandItems.Dispose();
+    _world->chainTrusses.Dispose();
+    _world->chainContacts.Dispose();
+    _world->chainIntegrate.Dispose();
+    _world->renderActive.Dispose();
+    KvMemory::Delete(_world);
+}
+
+uint32_t KvWorldOps::CreateGroup(KvWorld* _world) { return _world->groups.Add(KvAdjacency8{}); }
+
+void KvWorldOps::DestroyGroup(KvWorld* _world, uint32_t _groupID) { _world->groups.Remove(_groupID); }
+
+uint32_t KvWorldOps::CreateObject(KvWorld* _world, const Platform::Mat4& _transform) {
+    if (_world->objects.IsFull()) return KvNone; // transforms and bounds fill in step
+    KvObject o;
+    o.transformID = _world->transforms.Add(_transform);
+    const Platform::Vec4& t = _transform.c3;
+    o.boundsID = _world->bounds.Add(KvBounds(t.x, t.y, t.z, t.w, t.x, t.y, t.z, t.w));
+    o.groupID = KvNone;
+    o.trussID = KvNone;
+    o.rigidID = KvNone;
+    o.shapeID = KvNone;
+    o.sweepID = KvNone;
+    o.skinID = KvNone;
+    o.jointID = KvNone;
+    o.motorID = KvNone;
+    o.enabled = KvNone;
+    o.active = KvNone;
+    o.layer = 0;
+    o.groupLayer = 0;
+    o.contactID = KvNone;
+    return _world->objects.Add(o);
+}
+
+namespace {
+
+// Destroys a joint or motor chain from its last item back to its head.
+template <typename Item, typename Instance>
+void DestroyChain(KvPool<Item>& _pool, uint32_t _head) {
+    KvArray<uint32_t> chain{};
+    for (uint32_t id = _head; _pool.Exists(id); id = _pool.Get(id).nextID) chain.Add(id);
+    for (int32_t i = chain.Length - 1; i >= 0; --i) {
+        Instance::Destroy(_pool.Get(chain[i]).instance);
+        _pool.Remove(chain[i]);
+    }
+    chain.Dispose();
+}
+
+template <typename Item, typename Instance>
+void DetachFromChain(KvPool<Item>& _pool, uint32_t& _head, uint32_t _itemID) {
+    uint32_t* link = &_head;
+    while (_pool.Exists(*link)) {
+        if (*link == _itemID) {
+            Item& item = _pool.Get(_itemID);
+            *link = item.nextID;
+            Instance::Destroy(item.instance);
+            _pool.Remove(_itemID);
+            return;
+        }
+        link = &_pool.Get(*link).nextID;
+    }
+}
+
+// Swap-removes the object at `_index` of `_list`; `_slot` picks which index
+// field of KvObject the list keeps.
+void SwapRemove(KvWorld* _world, KvArray<uint32_t>& _list, uint32_t KvObject::*_slot, uint32_t _objectID) {
+    KvObject& leaving = _world->objects.Get(_objectID);
+    const uint32_t index = leaving.*_slot;
+    const uint32_t last = _list.Last();
+    if (_world->objects.Exists(last)) _world->objects.Get(last).*_slot = index;
+    _list[index] = last;
+    leaving.*_slot = KvNone;
+    _list.RemoveLast();
+}
+
+} // namespace
+
+void KvWorldOps::DestroyObject(KvWorld* _world, uint32_t _objectID) {
+    if (!_world->objects.Exists(_objectID)) return;
+    KvObject& o = _world->objects.Get(_objectID);
+    if (_world->trusses.Exists(o.trussID)) {
+        DestroyChain<KvJointItem, KvJointInstance>(_world->joints, o.jointID);
+        DestroyChain<KvMotorItem, KvMotorInstance>(_world->motors, o.motorID);
+        o.jointID = KvNone;
+        o.motorID = KvNone;
+        KvTrussInstance::Destroy(_world->trusses.Get(o.trussID).instance);
+        _world->trusses.Remove(o.trussID);
+        o.trussID = KvNone;
+    }
+    if (_world->rigids.Exists(o.rigidID)) {
+        KvRigidInstance::Destroy(_world->rigids.Get(o.rigidID).instance);
+        _world->rigids.Remove(o.rigidID);
+        o.rigidID = KvNone;
+    }
+    if (_world->shapes.Exists(o.shapeID)) {
+        KvShapeInstance::Destroy(_world->shapes.Get(o.shapeID).instance);
+        _world->shapes.Remove(o.shapeID);
+        _world->tree.Remove(o.sweepID);
+        o.shapeID = KvNone;
+        o.sweepID = KvNone;
+    }
+    if (_world->skins.Exists(o.skinID)) {
+        KvSkinInstance::Destroy(_world->skins.Get(o.skinID).instance);
+        _world->skins.Remove(o.skinID);
+        o.skinID = KvNone;
+    }
+    // Leaves both lists: a stale handle left in `enabled` would make the list
+    // grow without bound and could alias a new object once serials wrap.
+    Disable(_world, _objectID);
+    _world->bounds.Remove(o.boundsID);
+    _world->transforms.Remove(o.transformID);
+    _world->objects.Remove(_objectID);
+}
+
+uint32_t KvWorldOps::AttachTruss(KvWorld* _world, uint32_t _objectID, KvTruss* _truss) {
+    KvObject& o = _world->objects.Get(_objectID);
+    if (o.trussID != KvNone) return o.trussID;
+    KvTrussInstance* instance = KvTrussInstance::Spawn(_truss, _world, _objectID);
+    o.trussID = _world->trusses.Add(KvTrussItem{instance, _objectID});
+    return o.trussID;
+}
+
+uint32_t KvWorldOps::AttachRigid(KvWorld* _world, uint32_t _objectID, KvRigid* _rigid) {
+    KvObject& o = _world->objects.Get(_objectID);
+    if (o.rigidID != KvNone) return o.rigidID;
+    KvRigidInstance* instance = KvRigidInstance::Spawn(_rigid, _world, _objectID);
+    o.rigidID = _world->rigids.Add(KvRigidItem{instance, _objectID});
+    return o.rigidID;
+}
+
+uint32_t KvWorldOps::AttachSkin(KvWorld* _world, uint32_t _objectID, KvSkin* _skin) {
+    KvObject& o = _world->objects.Get(_objectID);
+    if (o.skinID != KvNone) return o.skinID;
+    KvSkinInstance* instance = KvSkinInstance::Spawn(_skin, _world, _objectID);
+    o.skinID = _world->skins.Add(KvSkinItem{instance, _objectID});
+    return o.skinID;
+}
+
+uint32_t KvWorldOps::AttachShape(KvWorld* _world, uint32_t _objectID, KvShape* _shape) {
+    if (_world->objects.Get(_objectID).shapeID != KvNone) return _world->objects.Get(_objectID).shapeID;
+    if (_shape->type == KvShapeTruss && _shape->resourceID != KvNone &&
+        _world->objects.Get(_objectID).trussID == KvNone) {
+        AttachTruss(_world, _objectID, static_cast<KvTruss*>(_shape->resource));
+    }
+    KvShapeInstance* instance = KvShapeInstance::Spawn(_shape, _world, _objectID);
+    KvObject& o = _world->objects.Get(_objectID);
+    o.sweepID = _world->tree.Add(_objectID, _world->ObjectBounds(_objectID));
+    o.shapeID = _world->shapes.Add(KvShapeItem{instance, _objectID});
+    return o.shapeID;
+}
+
+uint32_t KvWorldOps::AttachJoint(KvWorld* _world, uint32_t _objectID, uint32_t _baseID, KvJoint* _joint) {
+    if (_world->joints.IsFull()) return KvNone;
+    KvJointInstance* instance = KvJointInstance::Spawn(_joint, _world, _objectID, _baseID);
+    KvObject& o = _world->objects.Get(_objectID);
+    o.jointID = _world->joints.Add(KvJointItem{instance, _objectID, o.jointID});
+    return o.jointID;
+}
+
+void KvWorldOps::DetachJoint(KvWorld* _world, uint32_t _objectID, uint32_t _jointID) {
+    DetachFromChain<KvJointItem, KvJointInstance>(_world->joints, _world->objects.Get(_objectID).jointID, _jointID);
+}
+
+uint32_t KvWorldOps::AttachMotor(KvWorld* _world, uint32_t _objectID, uint32_t _baseID, KvMotor* _motor) {
+    if (_world->motors.IsFull()) return KvNone;
+    KvMotorInstance* instance = KvMotorInstance::Spawn(_motor, _world, _objectID, _baseID);
+    KvObject& o = _world->objects.Get(_objectID);
+    o.motorID = _world->motors.Add(KvMotorItem{instance, _objectID, o.motorID});
+    return o.motorID;
+}
+
+void KvWorldOps::DetachMotor(KvWorld* _world, uint32_t _objectID, uint32_t _motorID) {
+    DetachFromChain<KvMotorItem, KvMotorInstance>(_world->motors, _world->objects.Get(_objectID).motorID, _motorID);
+}
+
+void KvWorldOps::Enable(KvWorld* _world, uint32_t _objectID) {
+    if (!_world->objects.Exists(_objectID)) return;
+    KvObject& o = _world->objects.Get(_objectID);
+    if (o.enabled != KvNone) return;
+    o.enabled = uint32_t(_world->enabled.Length);
+    _world->enabled.Add(_objectID);
+}
+
+void KvWorldOps::Activate(KvWorld* _world, uint32_t _objectID) {
+    if (!_world->objects.Exists(_objectID)) return;
+    Enable(_world, _objectID);
+    KvObject& o = _world->objects.Get(_objectID);
+    if (o.active != KvNone) return;
+    if (o.trussID == KvNone && o.rigidID == KvNone) return;
+    o.active = uint32_t(_world->active.Length);
+    _world->active.Add(_objectID);
+}
+
+void KvWorldOps::Deactivate(KvWorld* _world, uint32_t _objectID) {
+    if (!_world->objects.Exists(_objectID)) return;
+    if (_world->objects.Get(_objectID).active == KvNone) return;
+    SwapRemove(_world, _world->active, &KvObject::active, _objectID);
+}
+
+void KvWorldOps::Disable(KvWorld* _world, uint32_t _objectID) {
+    if (!_world->objects.Exists(_objectID)) return;
+    Deactivate(_world, _objectID);
+    if (_world->objects.Get(_objectID).enabled == KvNone) return;
+    SwapRemove(_world, _world->enabled, &KvObject::enabled, _objectID);
+}
+
+bool KvWorldOps::IsEnabled(const KvWorld* _world, uint32_t _objectID) {
+    return _world->objects.Exists(_objectID) && _world->objects.Get(_objectID).enabled != KvNone;
+}
+
+bool KvWorldOps::IsActive(const KvWorld* _world, uint32_t _objectID) {
+    return _world->objects.Exists(_objectID) && _world->objects.Get(_objectID).active != KvNone;
+}
+
+bool KvWorldOps::WakePair(KvWorld* _world, uint32_t _a, uint32_t _b) {
+    const bool activeA = IsActive(_world, _a);
+    const bool activeB = IsActive(_world, _b);
+    if (activeA == activeB) return false;
+    const uint32_t sleeper = activeA ? _b : _a;
+    Activate(_world, sleeper);
+    return IsActive(_world, sleeper);
+}
+
+uint32_t& KvWorldOps::PrevOf(KvContact& _contact, uint32_t _objectID) {
+    return _contact.objectA == _objectID ? _contact.prevA : _contact.prevB;
+}
+
+uint32_t& KvWorldOps::NextOf(KvContact& _contact, uint32_t _objectID) {
+    return _contact.objectA == _objectID ? _contact.nextA : _contact.nextB;
+}
+
+void KvWorldOps::Link(KvWorld* _world, uint32_t _contactID, uint32_t _objectID, uint32_t* _prev, uint32_t* _next) {
+    KvObject& o = _world->objects.Get(_objectID);
+    const uint32_t head = o.contactID;
+    *_prev = KvNone;
+    *_next = _world->contacts.Exists(head) ? head : KvNone;
+    o.contactID = _contactID;
+    if (_world->contacts.Exists(head)) PrevOf(_world->contacts.Get(head), _objectID) = _contactID;
+}
+
+void KvWorldOps::Unlink(KvWorld* _world, uint32_t _objectID, uint32_t _prev, uint32_t _next) {
+    if (_world->contacts.Exists(_prev)) {
+        NextOf(_world->contacts.Get(_prev), _objectID) = _next;
+    } else {
+        _world->objects.Get(_objectID).contactID = _world->contacts.Exists(_next) ? _next : KvNone;
+    }
+    if (_world->contacts.Exists(_next)) PrevOf(_world->contacts.Get(_next), _objectID) = _prev;
+}
+
+void KvWorldOps::Colliding(KvWorld* _world, uint32_t _layerA, uint32_t _layerB, bool _yes) {
+    _world->layers.Set(_layerA, _layerB, _yes);
+}
+
+bool KvWorldOps::Colliding(const KvWorld* _world, uint32_t _layerA, uint32_t _layerB) {
+    return _world->layers.Check(_layerA, _layerB);
+}
+
+} // namespace Lattix
