@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/api/KvApi.h"
 #include "engine/containers/KvGlobals.h"
 
 using namespace Lattix;
@@ -25,4 +26,13 @@ TEST(FreshProcess, FirstHandleIsSerialOneSlotZeroAndRegistryIsCreatedOnFirstGet)
     own.Dispose();
     globals->worlds.Remove(first);
     globals->meshes.Remove(second);
+
+    // Through the API the next handles carry on the one counter.
+    int32_t world = -1, truss = -1;
+    ASSERT_EQ(Lattix::KvCreateWorld(world), 0);
+    ASSERT_EQ(Lattix::KvCreateTruss(truss), 0);
+    EXPECT_EQ(world, 0x00040000); // slot 0 reused, serial 4
+    EXPECT_EQ(truss, 0x00050000);
+    Lattix::KvDestroyWorld(world);
+    Lattix::KvDestroyTruss(truss);
 }
