@@ -1,8 +1,11 @@
 // Process-wide functions of the handle API: workers, debug lines, clearing,
 // matrix composition and the status texts.
+#include <cmath>
+
 #include "engine/api/KvApi.h"
 #include "engine/api/KvApiLookup.h"
 #include "engine/api/KvDebug.h"
+#include "engine/math/KvMath.h"
 #include "engine/records/KvShape.h"
 #include "engine/records/KvTruss.h"
 #include "engine/world/KvWorldOps.h"
@@ -102,6 +105,22 @@ int32_t KvComposeMatrix(const Vec3& _translation, const Quat& _rotation, const V
     _matrix.c2 = Vec4{sz * (2.0f * x * z + 2.0f * y * w), sz * (2.0f * y * z - 2.0f * x * w),
                       sz * ((1.0f - 2.0f * x * x) - 2.0f * y * y), 0.0f};
     _matrix.c3 = Vec4{_translation.x, _translation.y, _translation.z, 1.0f};
+    return KvOk;
+}
+
+// For matrices without shear: columns of unit length give the rotation, their
+// lengths the scale. A zero column gives a non-finite rotation, a mirror lands in
+// the rotation; neither is guarded.
+int32_t KvDecomposeMatrix(const Mat4& _matrix, Vec3& _translation, Quat& _rotation, Vec3& _scale) {
+    auto length = [](const Vec4& _c) { return std::sqrt((_c.x * _c.x + _c.y * _c.y) + _c.z * _c.z); };
+    const float sx = length(_matrix.c0), sy = length(_matrix.c1), sz = length(_matrix.c2);
+    const float ix = 1.0f / sx, iy = 1.0f / sy, iz = 1.0f / sz;
+    const Platform::Mat3 rotation{{_matrix.c0.x * ix, _matrix.c0.y * ix, _matrix.c0.z * ix},
+                                  {_matrix.c1.x * iy, _matrix.c1.y * iy, _matrix.c1.z * iy},
+                                  {_matrix.c2.x * iz, _matrix.c2.y * iz, _matrix.c2.z * iz}};
+    _translation = Vec3{_matrix.c3.x, _matrix.c3.y, _matrix.c3.z};
+    _rotation = KvMath::quaternion(rotation);
+    _scale = Vec3{sx, sy, sz};
     return KvOk;
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "engine/math/KvMath.h"
+
 namespace Lattix {
 
 namespace {
@@ -11,12 +13,6 @@ constexpr float Epsilon = 1.1920929e-7f;
 Platform::Vec3 Sub(const Platform::Vec3& _a, const Platform::Vec3& _b) {
     return Platform::Vec3{_a.x - _b.x, _a.y - _b.y, _a.z - _b.z};
 }
-
-Platform::Vec3 Cross(const Platform::Vec3& _a, const Platform::Vec3& _b) {
-    return Platform::Vec3{_a.y * _b.z - _a.z * _b.y, _a.z * _b.x - _a.x * _b.z, _a.x * _b.y - _a.y * _b.x};
-}
-
-float Dot(const Platform::Vec3& _a, const Platform::Vec3& _b) { return (_a.x * _b.x + _a.y * _b.y) + _a.z * _b.z; }
 
 } // namespace
 
@@ -86,11 +82,11 @@ bool KvTerrain::CheckEdgeRegion(uint32_t _index0, uint32_t _index1, const Platfo
     } else {
         return false;
     }
-    const Platform::Vec3 n1 = Cross(Sub(t, a), e);
-    const Platform::Vec3 n2 = Cross(e, Sub(u, a));
-    if (Dot(_n, Cross(e, n1)) > Epsilon) return false;
+    const Platform::Vec3 n1 = KvMath::cross(Sub(t, a), e);
+    const Platform::Vec3 n2 = KvMath::cross(e, Sub(u, a));
+    if (KvMath::dot(_n, KvMath::cross(e, n1)) > Epsilon) return false;
     const Platform::Vec3 minusE{-e.x, -e.y, -e.z};
-    return Dot(_n, Cross(minusE, n2)) <= Epsilon;
+    return KvMath::dot(_n, KvMath::cross(minusE, n2)) <= Epsilon;
 }
 
 } // namespace Lattix
