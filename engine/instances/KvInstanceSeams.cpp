@@ -7,30 +7,13 @@
 #include "engine/instances/KvRigidInstance.h"
 #include "engine/instances/KvShapeInstance.h"
 #include "engine/instances/KvSkinInstance.h"
-#include "engine/instances/KvTrussInstance.h"
 #include "engine/records/KvJoint.h"
 #include "engine/records/KvMotor.h"
 #include "engine/records/KvRigid.h"
 #include "engine/records/KvShape.h"
 #include "engine/records/KvSkin.h"
-#include "engine/records/KvTruss.h"
 
 namespace Lattix {
-
-KvTrussInstance* KvTrussInstance::Spawn(KvTruss* _truss, KvWorld* _world, uint32_t _objectID) {
-    KvTrussInstance* instance = KvMemory::New<KvTrussInstance>();
-    instance->truss = _truss;
-    instance->world = _world;
-    instance->objectID = _objectID;
-    KvRecordRetain(_truss);
-    return instance;
-}
-
-void KvTrussInstance::Destroy(KvTrussInstance* _instance) {
-    if (!_instance) return;
-    KvRecordRelease(KvGlobals::Get()->trusses, _instance->truss);
-    KvMemory::Delete(_instance);
-}
 
 KvRigidInstance* KvRigidInstance::Spawn(KvRigid* _rigid, KvWorld* _world, uint32_t _objectID) {
     KvRigidInstance* instance = KvMemory::New<KvRigidInstance>();
