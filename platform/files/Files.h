@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Platform {
+
+// Whole-file reads and writes. Failures are logged and answered, never thrown.
+struct Files {
+    static std::optional<std::string> ReadText(const std::string& _path);
+    static std::optional<std::vector<uint8_t>> ReadBytes(const std::string& _path);
+    static bool WriteText(const std::string& _path, std::string_view _text);
+    static bool WriteBytes(const std::string& _path, const std::vector<uint8_t>& _bytes);
+    // Writes `_path` + ".tmp", then renames it over `_path`, so the old content
+    // stays whole when the write fails.
+    static bool ReplaceText(const std::string& _path, std::string_view _text);
+    static bool Exists(const std::string& _path);
+    static bool Delete(const std::string& _path);
+    // Creates the folder and its parents; true when it exists afterwards.
+    static bool CreateFolder(const std::string& _path);
+};
+
+} // namespace Platform
