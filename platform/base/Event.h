@@ -17,8 +17,7 @@ namespace Platform {
 // again or destroy it while it is being raised: a listener removed during a
 // raise is not called by it any more, one added is called from the next raise
 // on. A listener that throws is logged and the others still run.
-template <class... Args>
-class Event {
+template <class... Args> class Event {
 public:
     using Listener = std::function<void(Args...)>;
     using Token = std::uint64_t;

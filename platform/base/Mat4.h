@@ -44,7 +44,9 @@ inline Vec3 TransformDirection(const Mat4& _m, Vec3 _d) {
 inline Mat4 Mat4::TRS(Vec3 _position, Quat _rotation, Vec3 _scale) {
     Mat3 r = Mat3::FromQuat(_rotation);
     Vec3 c0 = r.c0 * _scale.x, c1 = r.c1 * _scale.y, c2 = r.c2 * _scale.z;
-    return {{c0.x, c0.y, c0.z, 0.0f}, {c1.x, c1.y, c1.z, 0.0f}, {c2.x, c2.y, c2.z, 0.0f},
+    return {{c0.x, c0.y, c0.z, 0.0f},
+            {c1.x, c1.y, c1.z, 0.0f},
+            {c2.x, c2.y, c2.z, 0.0f},
             {_position.x, _position.y, _position.z, 1.0f}};
 }
 

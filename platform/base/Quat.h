@@ -25,10 +25,9 @@ struct alignas(16) Quat {
 
 // Hamilton product: (_a * _b) turns by _b first, then by _a.
 inline Quat operator*(Quat _a, Quat _b) {
-    return {_a.w * _b.x + _a.x * _b.w + _a.y * _b.z - _a.z * _b.y,
-            _a.w * _b.y - _a.x * _b.z + _a.y * _b.w + _a.z * _b.x,
-            _a.w * _b.z + _a.x * _b.y - _a.y * _b.x + _a.z * _b.w,
-            _a.w * _b.w - _a.x * _b.x - _a.y * _b.y - _a.z * _b.z};
+    return {
+        _a.w * _b.x + _a.x * _b.w + _a.y * _b.z - _a.z * _b.y, _a.w * _b.y - _a.x * _b.z + _a.y * _b.w + _a.z * _b.x,
+        _a.w * _b.z + _a.x * _b.y - _a.y * _b.x + _a.z * _b.w, _a.w * _b.w - _a.x * _b.x - _a.y * _b.y - _a.z * _b.z};
 }
 
 // _v rotated by the unit quaternion _q.

@@ -12,8 +12,7 @@ class Component;
 void LogCallbackException(const Component& _component, std::string_view _callback, std::exception_ptr _exception);
 
 // Runs _call; whatever it throws is logged against _component and goes no further.
-template <class F>
-void GuardCallback(const Component& _component, std::string_view _callback, F&& _call) {
+template <class F> void GuardCallback(const Component& _component, std::string_view _callback, F&& _call) {
     try {
         _call();
     } catch (...) {

@@ -84,8 +84,7 @@ private:
 };
 
 // The execution order a component type declares, 0 when it declares none.
-template <class T>
-constexpr int ExecutionOrderOf() {
+template <class T> constexpr int ExecutionOrderOf() {
     if constexpr (requires { T::ExecutionOrder; }) {
         return T::ExecutionOrder;
     } else {

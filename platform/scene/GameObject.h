@@ -55,8 +55,7 @@ public:
 
     // Adds a new T; on an active object its creation and enable callbacks run
     // before this returns.
-    template <class T, class... Args>
-    T& AddComponent(Args&&... _args) {
+    template <class T, class... Args> T& AddComponent(Args&&... _args) {
         static_assert(std::is_base_of_v<Component, T>, "components derive from Platform::Component");
         auto component = std::make_unique<T>(std::forward<Args>(_args)...);
         T& added = *component;
@@ -65,8 +64,7 @@ public:
     }
 
     // The first component of type T on this object (disabled ones included), or null.
-    template <class T>
-    T* GetComponent() const {
+    template <class T> T* GetComponent() const {
         for (const auto& component : m_components) {
             if (component->destroyed()) continue;
             if (T* found = dynamic_cast<T*>(component.get())) return found;
@@ -74,8 +72,7 @@ public:
         return nullptr;
     }
 
-    template <class T>
-    std::vector<T*> GetComponents() const {
+    template <class T> std::vector<T*> GetComponents() const {
         std::vector<T*> found;
         CollectComponents(found);
         return found;
@@ -83,8 +80,7 @@ public:
 
     // This object first, then its descendants depth first; objects inactive in
     // the hierarchy only with _includeInactive.
-    template <class T>
-    T* GetComponentInChildren(bool _includeInactive = false) const {
+    template <class T> T* GetComponentInChildren(bool _includeInactive = false) const {
         if (!_includeInactive && !activeInHierarchy()) return nullptr;
         if (T* found = GetComponent<T>()) return found;
         for (GameObject* child : m_children) {
@@ -93,8 +89,7 @@ public:
         return nullptr;
     }
 
-    template <class T>
-    std::vector<T*> GetComponentsInChildren(bool _includeInactive = false) const {
+    template <class T> std::vector<T*> GetComponentsInChildren(bool _includeInactive = false) const {
         std::vector<T*> found;
         if (_includeInactive || activeInHierarchy()) CollectInChildren(found, _includeInactive);
         return found;
@@ -102,8 +97,7 @@ public:
 
     // This object first, then its parents upwards; objects inactive in the
     // hierarchy only with _includeInactive.
-    template <class T>
-    T* GetComponentInParent(bool _includeInactive = false) const {
+    template <class T> T* GetComponentInParent(bool _includeInactive = false) const {
         for (const GameObject* object = this; object; object = object->m_parent) {
             if (!_includeInactive && !object->activeInHierarchy()) continue;
             if (T* found = object->GetComponent<T>()) return found;
@@ -122,16 +116,14 @@ private:
 
     void Attach(std::unique_ptr<Component> _component, int _executionOrder);
 
-    template <class T>
-    void CollectComponents(std::vector<T*>& _found) const {
+    template <class T> void CollectComponents(std::vector<T*>& _found) const {
         for (const auto& component : m_components) {
             if (component->destroyed()) continue;
             if (T* found = dynamic_cast<T*>(component.get())) _found.push_back(found);
         }
     }
 
-    template <class T>
-    void CollectInChildren(std::vector<T*>& _found, bool _includeInactive) const {
+    template <class T> void CollectInChildren(std::vector<T*>& _found, bool _includeInactive) const {
         CollectComponents(_found);
         for (GameObject* child : m_children) {
             if (_includeInactive || child->m_activeSelf) child->CollectInChildren(_found, _includeInactive);

@@ -4,8 +4,7 @@
 
 namespace Platform {
 
-template <class T>
-class Ptr;
+template <class T> class Ptr;
 
 // The base of everything a scene owns (objects, their transforms and components):
 // it carries the liveness that Ptr reads and the two ways of destroying.
@@ -36,8 +35,7 @@ private:
         bool alive = true;
     };
 
-    template <class T>
-    friend class Ptr;
+    template <class T> friend class Ptr;
 
     std::shared_ptr<Anchor> AnchorForPtr() const;
 

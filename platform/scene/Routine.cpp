@@ -34,7 +34,8 @@ std::coroutine_handle<> Routine::NestedAwaiter::await_suspend(Handle _parent) {
 }
 
 void Routine::NestedAwaiter::await_resume() {
-    if (child.m_handle && child.m_handle.promise().exception) std::rethrow_exception(child.m_handle.promise().exception);
+    if (child.m_handle && child.m_handle.promise().exception)
+        std::rethrow_exception(child.m_handle.promise().exception);
 }
 
 std::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle _handle) noexcept {
@@ -42,7 +43,9 @@ std::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle _handle) noe
     return continuation ? continuation : std::noop_coroutine();
 }
 
-Routine::WaitAwaiter Routine::promise_type::await_transform(NextFrame) { return {{RoutineWait::Kind::Frame, 0.0, nullptr}}; }
+Routine::WaitAwaiter Routine::promise_type::await_transform(NextFrame) {
+    return {{RoutineWait::Kind::Frame, 0.0, nullptr}};
+}
 
 Routine::WaitAwaiter Routine::promise_type::await_transform(WaitSeconds _wait) {
     return {{RoutineWait::Kind::Seconds, static_cast<double>(Time::time()) + _wait.seconds, nullptr}};

@@ -113,8 +113,7 @@ struct Routine::promise_type {
     WaitAwaiter await_transform(WaitSeconds _wait);
     WaitAwaiter await_transform(WaitRealtime _wait);
     template <class T>
-        requires std::derived_from<T, AsyncOperation>
-    WaitAwaiter await_transform(std::shared_ptr<T> _operation) {
+    requires std::derived_from<T, AsyncOperation> WaitAwaiter await_transform(std::shared_ptr<T> _operation) {
         return WaitFor(std::move(_operation));
     }
     NestedAwaiter await_transform(Routine&& _child) { return {std::move(_child)}; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/scene/CallbackGuard.h"
+#include "platform/scene/SceneRuntime.h"
 #include "platform/scene/Time.h"
 
 namespace Platform {
@@ -65,13 +66,17 @@ void RoutineScheduler::Clear() {
 }
 
 bool RoutineScheduler::Ready(const RoutineState& _state) const {
-    if (Time::frameCount() <= _state.waitFrame) return false;
+    if (Time::frameCount() <= _state.waitFrame || SceneRuntime::Leaving(*_state.owner)) return false;
     const RoutineWait& wait = _state.wait;
     switch (wait.kind) {
-    case RoutineWait::Kind::Frame: return true;
-    case RoutineWait::Kind::Seconds: return Time::time() >= wait.until;
-    case RoutineWait::Kind::Realtime: return Time::realtimeSinceStartup() >= wait.until;
-    case RoutineWait::Kind::Operation: return !wait.operation || wait.operation->isDone();
+    case RoutineWait::Kind::Frame:
+        return true;
+    case RoutineWait::Kind::Seconds:
+        return Time::time() >= wait.until;
+    case RoutineWait::Kind::Realtime:
+        return Time::realtimeSinceStartup() >= wait.until;
+    case RoutineWait::Kind::Operation:
+        return !wait.operation || wait.operation->isDone();
     }
     return true;
 }
@@ -96,9 +101,8 @@ void RoutineScheduler::Finish(RoutineState& _state) {
 
 void RoutineScheduler::Compact() {
     if (m_iterating > 0) return;
-    std::erase_if(m_routines, [](const std::unique_ptr<RoutineState>& _state) {
-        return _state->finished && !_state->running;
-    });
+    std::erase_if(m_routines,
+                  [](const std::unique_ptr<RoutineState>& _state) { return _state->finished && !_state->running; });
 }
 
 } // namespace Platform

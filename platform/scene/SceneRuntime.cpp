@@ -73,7 +73,8 @@ bool SceneRuntime::UnloadScene(int _handle) {
         std::vector<GameObject*> roots = scene.roots;
         for (GameObject* root : roots) DestroyObjectNow(*root);
     }
-    m_scenes.erase(std::find_if(m_scenes.begin(), m_scenes.end(), [&](const auto& _s) { return _s->handle == _handle; }));
+    m_scenes.erase(
+        std::find_if(m_scenes.begin(), m_scenes.end(), [&](const auto& _s) { return _s->handle == _handle; }));
     return true;
 }
 
@@ -184,7 +185,8 @@ void SceneRuntime::SetParent(GameObject& _object, GameObject* _parent, bool _wor
         }
         for (const GameObject* p = _parent; p; p = p->m_parent) {
             if (p == &_object) {
-                Log::Error("[Scene] cannot put '" + _object.name + "' under its own descendant '" + _parent->name + "'");
+                Log::Error("[Scene] cannot put '" + _object.name + "' under its own descendant '" + _parent->name +
+                           "'");
                 return;
             }
         }
@@ -266,9 +268,7 @@ void SceneRuntime::SendTrigger(GameObject& _object, TriggerEvent _event, Collide
     std::vector<Component*> components;
     for (const auto& component : _object.m_components) components.push_back(component.get());
     for (Component* component : components) {
-        if (component->destroyed() || !component->m_awake || component->m_destroyPending || component->m_destroying) {
-            continue;
-        }
+        if (Leaving(*component) || !component->m_awake) continue;
         switch (_event) {
         case TriggerEvent::Enter:
             GuardCallback(*component, "OnTriggerEnter", [&] { component->OnTriggerEnter(_other); });
@@ -301,10 +301,12 @@ void SceneRuntime::EndBatch() {
 
 // ---- lifecycle ----
 
-bool SceneRuntime::Runnable(const Component& _component) {
-    return _component.m_live && !_component.destroyed() && !_component.m_destroyPending && !_component.m_destroying &&
-           !_component.m_gameObject->m_destroyPending;
+bool SceneRuntime::Leaving(const Component& _component) {
+    return _component.destroyed() || _component.m_destroyPending || _component.m_destroying ||
+           _component.m_gameObject->m_destroyPending || _component.m_gameObject->m_destroying;
 }
+
+bool SceneRuntime::Runnable(const Component& _component) { return _component.m_live && !Leaving(_component); }
 
 void SceneRuntime::Wake(std::vector<Component*> _components) {
     if (m_batchDepth > 0) {
@@ -317,10 +319,7 @@ void SceneRuntime::Wake(std::vector<Component*> _components) {
 
 void SceneRuntime::WakeOne(Component& _component) {
     GameObject& object = *_component.m_gameObject;
-    auto canRun = [&] {
-        return !_component.destroyed() && !_component.m_destroying && !_component.m_destroyPending &&
-               !object.m_destroying && object.activeInHierarchy();
-    };
+    auto canRun = [&] { return !Leaving(_component) && object.activeInHierarchy(); };
     if (!canRun()) return;
     if (!_component.m_awake) {
         _component.m_awake = true;
@@ -427,18 +426,27 @@ void SceneRuntime::Collect() {
     auto dead = [](const Component* _c) { return _c->destroyed(); };
     std::erase_if(m_ordered, dead);
     std::erase_if(m_batch, dead);
+    // Taken out first and freed last, so that destructors find every list whole.
+    std::vector<std::unique_ptr<Component>> deadComponents;
+    std::vector<std::unique_ptr<GameObject>> deadObjects;
     for (auto& object : m_objects) {
-        if (object->destroyed() || !object->m_deadComponents) continue;
-        std::erase_if(object->m_components, [](const auto& _c) { return _c->destroyed(); });
+        if (object->destroyed()) {
+            deadObjects.push_back(std::move(object));
+            continue;
+        }
+        if (!object->m_deadComponents) continue;
+        for (auto& component : object->m_components) {
+            if (component->destroyed()) deadComponents.push_back(std::move(component));
+        }
+        std::erase(object->m_components, nullptr);
         object->m_deadComponents = false;
     }
-    std::erase_if(m_objects, [](const auto& _o) { return _o->destroyed(); });
+    std::erase(m_objects, nullptr);
 }
 
 // ---- passes ----
 
-template <class F>
-void SceneRuntime::RunPass(std::string_view _callback, bool _startedOnly, F&& _call) {
+template <class F> void SceneRuntime::RunPass(std::string_view _callback, bool _startedOnly, F&& _call) {
     // A copy: callbacks add and destroy components; destroyed ones stay in
     // memory until the end of the frame.
     std::vector<Component*> components = m_ordered;

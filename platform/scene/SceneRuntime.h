@@ -71,9 +71,12 @@ public:
 
     RoutineScheduler& routines() { return m_routines; }
 
+    // Destroyed, being destroyed or due to be at the end of the frame: the
+    // component gets no more callbacks or routine steps.
+    static bool Leaving(const Component& _component);
+
 private:
-    template <class F>
-    void RunPass(std::string_view _callback, bool _startedOnly, F&& _call);
+    template <class F> void RunPass(std::string_view _callback, bool _startedOnly, F&& _call);
 
     static bool Runnable(const Component& _component);
     void Wake(std::vector<Component*> _components);

@@ -38,8 +38,7 @@ public:
     // Every component of type T in the loaded scenes and the kept scene, scene
     // by scene, depth first; on objects active in the hierarchy unless
     // _includeInactive.
-    template <class T>
-    static std::vector<T*> FindObjectsOfType(bool _includeInactive = false) {
+    template <class T> static std::vector<T*> FindObjectsOfType(bool _includeInactive = false) {
         std::vector<T*> found;
         for (Component* component : AllComponents(_includeInactive)) {
             if (T* match = dynamic_cast<T*>(component)) found.push_back(match);

@@ -12,20 +12,13 @@
 #include "platform/base/Vec3.h"
 #include "platform/base/Vec4.h"
 
+#include "../ExpectMaths.h"
+
 using namespace Platform;
+using PlatformTest::ExpectNear;
+using PlatformTest::ExpectSameRotation;
 
 namespace {
-
-void ExpectNear(Vec3 _actual, Vec3 _expected, float _tolerance = 1e-5f) {
-    EXPECT_NEAR(_actual.x, _expected.x, _tolerance);
-    EXPECT_NEAR(_actual.y, _expected.y, _tolerance);
-    EXPECT_NEAR(_actual.z, _expected.z, _tolerance);
-}
-
-// Same rotation: q and -q are one rotation.
-void ExpectSameRotation(Quat _actual, Quat _expected, float _tolerance = 1e-5f) {
-    EXPECT_NEAR(std::fabs(Dot(_actual, _expected)), 1.0f, _tolerance);
-}
 
 void ExpectNear(const Mat4& _actual, const Mat4& _expected, float _tolerance = 1e-5f) {
     const float* a = &_actual.c0.x;
@@ -34,7 +27,7 @@ void ExpectNear(const Mat4& _actual, const Mat4& _expected, float _tolerance = 1
 }
 
 template <class T>
-constexpr bool PlainValue = std::is_aggregate_v<T> && std::is_trivially_copyable_v<T> && std::is_standard_layout_v<T>;
+constexpr bool PlainValue = std::is_aggregate_v<T>&& std::is_trivially_copyable_v<T>&& std::is_standard_layout_v<T>;
 
 static_assert(PlainValue<Vec2> && PlainValue<Vec3> && PlainValue<Vec4> && PlainValue<Quat> && PlainValue<Mat3> &&
               PlainValue<Mat4>);
@@ -97,8 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(RotationCase{"yaw", Quat::AngleAxis(90.0f, {0.0f, 1.0f, 0.0f}), {0, 0, 1}, {1, 0, 0}},
                     RotationCase{"pitch", Quat::AngleAxis(90.0f, {1.0f, 0.0f, 0.0f}), {0, 0, 1}, {0, -1, 0}},
                     RotationCase{"roll", Quat::AngleAxis(90.0f, {0.0f, 0.0f, 1.0f}), {1, 0, 0}, {0, 1, 0}},
-                    RotationCase{"unnormalised axis", Quat::AngleAxis(180.0f, {0.0f, 5.0f, 0.0f}), {1, 2, 3},
-                                 {-1, 2, -3}},
+                    RotationCase{
+                        "unnormalised axis", Quat::AngleAxis(180.0f, {0.0f, 5.0f, 0.0f}), {1, 2, 3}, {-1, 2, -3}},
                     RotationCase{"euler yaw", Quat::Euler(0.0f, -90.0f, 0.0f), {0, 0, 1}, {-1, 0, 0}},
                     RotationCase{"zero axis", Quat::AngleAxis(45.0f, {0.0f, 0.0f, 0.0f}), {1, 2, 3}, {1, 2, 3}},
                     RotationCase{"identity", Quat::Identity(), {1, 2, 3}, {1, 2, 3}}),
@@ -228,7 +221,7 @@ TEST(MatrixMaths, Mat3RotatesLikeItsQuaternion) {
 TEST(ScalarMaths, DeltaAngleWrapsIntoTheHalfOpenTurn) {
     struct Case {
         float from, to, delta;
-    } cases[] = {{10, 30, 20}, {350, 10, 20}, {10, 350, -20}, {0, 180, 180}, {0, -180, 180},
+    } cases[] = {{10, 30, 20},  {350, 10, 20},  {10, 350, -20}, {0, 180, 180}, {0, -180, 180},
                  {0, 540, 180}, {0, 190, -170}, {-720, 45, 45}, {90, 90, 0}};
     for (const Case& c : cases) EXPECT_FLOAT_EQ(DeltaAngle(c.from, c.to), c.delta) << c.from << " -> " << c.to;
 }

@@ -31,9 +31,8 @@ TEST_F(ComponentLifecycle, AddedToAnActiveObjectIsCreatedAtOnceAndStartsBeforeIt
     EXPECT_EQ(Journal(), (Lines{"a.Awake", "a.OnEnable"}));
     EXPECT_TRUE(probe.isActiveAndEnabled());
     runner.RunFrames(2);
-    EXPECT_EQ(Journal(), (Lines{"a.Awake", "a.OnEnable", "a.Start", "a.FixedUpdate", "a.OnAfterRigidStep",
-                                "a.Update", "a.LateUpdate", "a.FixedUpdate", "a.OnAfterRigidStep", "a.Update",
-                                "a.LateUpdate"}));
+    EXPECT_EQ(Journal(), (Lines{"a.Awake", "a.OnEnable", "a.Start", "a.FixedUpdate", "a.OnAfterRigidStep", "a.Update",
+                                "a.LateUpdate", "a.FixedUpdate", "a.OnAfterRigidStep", "a.Update", "a.LateUpdate"}));
 }
 
 TEST_F(ComponentLifecycle, InactiveObjectsCreateTheirComponentsWhenFirstActivated) {
@@ -161,14 +160,14 @@ TEST_F(ComponentLifecycle, DestroyTakesTheObjectOutAtOnceAndDestroysItAtTheEndOf
     Ptr<Probe> childProbe = child.GetComponent<Probe>();
     bool done = false;
     bool aliveAfterDestroy = false;
-    GameObject::Create("killer").AddComponent<OrderedProbe<-1>>("killer", std::map<std::string, std::function<void()>>{
-        {"Update", [&] {
-             if (done) return;
-             done = true;
-             Object::Destroy(&victim);
-             Object::Destroy(&victim); // twice is once
-             aliveAfterDestroy = static_cast<bool>(victimPtr);
-         }}});
+    GameObject::Create("killer").AddComponent<OrderedProbe<-1>>(
+        "killer", std::map<std::string, std::function<void()>>{{"Update", [&] {
+                                                                    if (done) return;
+                                                                    done = true;
+                                                                    Object::Destroy(&victim);
+                                                                    Object::Destroy(&victim); // twice is once
+                                                                    aliveAfterDestroy = static_cast<bool>(victimPtr);
+                                                                }}});
     Journal().clear();
     bool aliveAtRender = true;
     auto token = FrameLoop::render.Add([&] { aliveAtRender = static_cast<bool>(victimPtr); });
@@ -178,11 +177,11 @@ TEST_F(ComponentLifecycle, DestroyTakesTheObjectOutAtOnceAndDestroysItAtTheEndOf
     EXPECT_TRUE(aliveAfterDestroy);
     EXPECT_FALSE(aliveAtRender);
     EXPECT_FALSE(childProbe);
-    EXPECT_EQ(Journal(), (Lines{"killer.Start", "victim.Start", "child.Start", "killer.FixedUpdate",
-                                "victim.FixedUpdate", "child.FixedUpdate", "killer.OnAfterRigidStep",
-                                "victim.OnAfterRigidStep", "child.OnAfterRigidStep", "killer.Update",
-                                "killer.LateUpdate", "victim.OnDisable", "child.OnDisable", "victim.OnDestroy",
-                                "child.OnDestroy"}));
+    EXPECT_EQ(Journal(),
+              (Lines{"killer.Start", "victim.Start", "child.Start", "killer.FixedUpdate", "victim.FixedUpdate",
+                     "child.FixedUpdate", "killer.OnAfterRigidStep", "victim.OnAfterRigidStep",
+                     "child.OnAfterRigidStep", "killer.Update", "killer.LateUpdate", "victim.OnDisable",
+                     "child.OnDisable", "victim.OnDestroy", "child.OnDestroy"}));
     EXPECT_TRUE(Scenes::activeScene().FindRoot("victim") == nullptr);
 }
 
@@ -270,10 +269,10 @@ TEST_F(ComponentLifecycle, ACallbackThatThrowsIsLoggedWithItsComponentAndTheOthe
     LogCapture capture;
     GameObject::Create("first").AddComponent<Probe>("first");
     GameObject::Create("bad object")
-        .AddComponent<Probe>("bad", std::map<std::string, std::function<void()>>{
-                                        {"Awake", [] { throw std::runtime_error("no awake"); }},
-                                        {"Update", [] { throw std::runtime_error("boom"); }},
-                                        {"LateUpdate", [] { throw 42; }}});
+        .AddComponent<Probe>(
+            "bad", std::map<std::string, std::function<void()>>{{"Awake", [] { throw std::runtime_error("no awake"); }},
+                                                                {"Update", [] { throw std::runtime_error("boom"); }},
+                                                                {"LateUpdate", [] { throw 42; }}});
     GameObject::Create("last").AddComponent<Probe>("last");
     // Creation went on: the failing component was still enabled.
     EXPECT_EQ(Calls("OnEnable"), (Lines{"first", "bad", "last"}));
@@ -290,12 +289,14 @@ TEST_F(ComponentLifecycle, ACallbackThatThrowsIsLoggedWithItsComponentAndTheOthe
 TEST_F(ComponentLifecycle, AComponentAddedDuringAFrameStartsBeforeItsFirstStepOfTheNext) {
     GameObject& host = GameObject::Create("host");
     Probe* late = nullptr;
-    host.AddComponent<Probe>("spawner", std::map<std::string, std::function<void()>>{
-                                            {"Update", [&] {
-                                                 if (!late) late = &host.AddComponent<Probe>("late");
-                                             }}});
+    host.AddComponent<Probe>(
+        "spawner", std::map<std::string, std::function<void()>>{{"Update", [&] {
+                                                                     if (!late)
+                                                                         late = &host.AddComponent<Probe>("late");
+                                                                 }}});
     runner.RunFrame();
-    EXPECT_EQ(LifecycleLines(), (Lines{"spawner.Awake", "spawner.OnEnable", "spawner.Start", "late.Awake", "late.OnEnable"}));
+    EXPECT_EQ(LifecycleLines(),
+              (Lines{"spawner.Awake", "spawner.OnEnable", "spawner.Start", "late.Awake", "late.OnEnable"}));
     EXPECT_TRUE(Calls("LateUpdate") == (Lines{"spawner"}));
     Journal().clear();
     runner.RunFrame();
@@ -307,10 +308,23 @@ TEST_F(ComponentLifecycle, AComponentAddedDuringAFrameStartsBeforeItsFirstStepOf
 TEST_F(ComponentLifecycle, AwakeMayDisableOrDeactivateBeforeEnable) {
     GameObject& object = GameObject::Create("o");
     Probe* self = nullptr;
-    self = &object.AddComponent<Probe>(
-        "shy", std::map<std::string, std::function<void()>>{{"Awake", [&] { object.GetComponent<Probe>()->setEnabled(false); }}});
+    self = &object.AddComponent<Probe>("shy", std::map<std::string, std::function<void()>>{
+                                                  {"Awake", [&] { object.GetComponent<Probe>()->setEnabled(false); }}});
     GameObject& other = GameObject::Create("other");
-    other.AddComponent<Probe>("hider", std::map<std::string, std::function<void()>>{{"Awake", [&] { other.SetActive(false); }}});
+    other.AddComponent<Probe>("hider",
+                              std::map<std::string, std::function<void()>>{{"Awake", [&] { other.SetActive(false); }}});
     EXPECT_EQ(Journal(), (Lines{"shy.Awake", "hider.Awake"}));
     EXPECT_FALSE(self->isActiveAndEnabled());
+}
+
+TEST_F(ComponentLifecycle, AnObjectDueForDestructionIsNotCreatedAnyMore) {
+    GameObject& object = GameObject::Create("o");
+    object.SetActive(false);
+    object.AddComponent<Probe>("early");
+    Object::Destroy(&object);
+    object.SetActive(true);
+    object.AddComponent<Probe>("late");
+    runner.RunFrame();
+    // Never created, so never destroyed either.
+    EXPECT_TRUE(Journal().empty());
 }

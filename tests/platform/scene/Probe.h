@@ -69,8 +69,7 @@ protected:
     }
 };
 
-template <int Order>
-class OrderedProbe : public Probe {
+template <int Order> class OrderedProbe : public Probe {
 public:
     static constexpr int ExecutionOrder = Order;
     using Probe::Probe;
