@@ -1,11 +1,13 @@
 #include "engine/math/KvLibm.h"
 #include "platform/base/Log.h"
+#include "platform/scene/StartupHooks.h"
 
-// The game program. Until the game's scenes exist it starts the platform and
-// says what it cannot do yet.
+// The game program. It runs the start-up hooks (none are listed yet) where the
+// first scene will load; until the game's scenes exist it says what it cannot do.
 int main() {
     // Before any other code of the system: the physics core binds the C maths library.
     Lattix::KvLibm::InitializeOnLoad();
+    Platform::StartupHooks::RunAll();
     Platform::Log::Info(
         "Bentfold: the platform started; the game's scenes are not built yet, so there is nothing to play.");
     return 0;

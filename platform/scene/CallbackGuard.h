@@ -1,0 +1,23 @@
+#pragma once
+
+#include <exception>
+#include <string_view>
+
+namespace Platform {
+
+class Component;
+
+// Logs an exception that escaped a callback of _component, naming the
+// component's type, the callback and the object.
+void LogCallbackException(const Component& _component, std::string_view _callback, std::exception_ptr _exception);
+
+// Runs _call; whatever it throws is logged against _component and goes no further.
+template <class F> void GuardCallback(const Component& _component, std::string_view _callback, F&& _call) {
+    try {
+        _call();
+    } catch (...) {
+        LogCallbackException(_component, _callback, std::current_exception());
+    }
+}
+
+} // namespace Platform
