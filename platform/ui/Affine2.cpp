@@ -13,9 +13,8 @@ Affine2 Affine2::Rotation(float _degrees) {
 }
 
 Affine2 Affine2::operator*(const Affine2& _inner) const {
-    return {a * _inner.a + c * _inner.b,         b * _inner.a + d * _inner.b,
-            a * _inner.c + c * _inner.d,         b * _inner.c + d * _inner.d,
-            a * _inner.tx + c * _inner.ty + tx, b * _inner.tx + d * _inner.ty + ty};
+    return {a * _inner.a + c * _inner.b, b * _inner.a + d * _inner.b,        a * _inner.c + c * _inner.d,
+            b * _inner.c + d * _inner.d, a * _inner.tx + c * _inner.ty + tx, b * _inner.tx + d * _inner.ty + ty};
 }
 
 Affine2 Affine2::Inverse() const {

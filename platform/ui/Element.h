@@ -76,8 +76,7 @@ public:
     // The first element with the class, searching this element and then its descendants in tree
     // order; an empty name matches any element. With a type, only elements of that type count.
     Element* Q(std::string_view _className);
-    template <class T>
-    T* Q(std::string_view _className = {}) {
+    template <class T> T* Q(std::string_view _className = {}) {
         T* found = nullptr;
         Visit([&](Element& _element) {
             if (found || !(_className.empty() || _element.HasClass(_className))) return;

@@ -14,9 +14,12 @@ constexpr float Infinity = std::numeric_limits<float>::infinity();
 // A length against its base; NaN for auto, or for a percentage of an unknown base.
 float Resolve(const Length& _length, float _base) {
     switch (_length.unit) {
-    case LengthUnit::Pixel: return _length.value;
-    case LengthUnit::Percent: return std::isnan(_base) ? std::numeric_limits<float>::quiet_NaN() : _length.value * _base / 100.0f;
-    case LengthUnit::Auto: break;
+    case LengthUnit::Pixel:
+        return _length.value;
+    case LengthUnit::Percent:
+        return std::isnan(_base) ? std::numeric_limits<float>::quiet_NaN() : _length.value * _base / 100.0f;
+    case LengthUnit::Auto:
+        break;
     }
     return std::numeric_limits<float>::quiet_NaN();
 }
@@ -85,7 +88,8 @@ void ResolveFlexibleLengths(std::vector<Item*>& _line, float _containerMain) {
         }
         if (factors == 0.0f) break;
         float remaining = freeSpace();
-        if (factors < 1.0f && std::fabs(initialFree * factors) < std::fabs(remaining)) remaining = initialFree * factors;
+        if (factors < 1.0f && std::fabs(initialFree * factors) < std::fabs(remaining))
+            remaining = initialFree * factors;
 
         float totalViolation = 0.0f;
         std::vector<float> violations(_line.size(), 0.0f);
@@ -164,10 +168,10 @@ FlexLayout::Size FlexLayout::Measure(Element& _element, const Request& _request,
     const float boxHeight = _element.m_padding.vertical() + _element.m_border.vertical();
     const float innerWidth = std::isnan(_request.width) ? Undefined : std::max(0.0f, _request.width - boxWidth);
     const float innerHeight = std::isnan(_request.height) ? Undefined : std::max(0.0f, _request.height - boxHeight);
-    const float availableWidth = !std::isnan(innerWidth)           ? innerWidth
+    const float availableWidth = !std::isnan(innerWidth)         ? innerWidth
                                  : std::isnan(_request.maxWidth) ? Undefined
                                                                  : std::max(0.0f, _request.maxWidth - boxWidth);
-    const float availableHeight = !std::isnan(innerHeight)            ? innerHeight
+    const float availableHeight = !std::isnan(innerHeight)         ? innerHeight
                                   : std::isnan(_request.maxHeight) ? Undefined
                                                                    : std::max(0.0f, _request.maxHeight - boxHeight);
 
@@ -194,7 +198,8 @@ FlexLayout::Size FlexLayout::LayoutChildren(Element& _element, float _innerWidth
     const float containerMain = row ? _innerWidth : _innerHeight;
     const float containerCross = row ? _innerHeight : _innerWidth;
     const float availableMain = !std::isnan(containerMain) ? containerMain : (row ? _availableWidth : _availableHeight);
-    const float availableCross = !std::isnan(containerCross) ? containerCross : (row ? _availableHeight : _availableWidth);
+    const float availableCross =
+        !std::isnan(containerCross) ? containerCross : (row ? _availableHeight : _availableWidth);
 
     std::vector<Item> items;
     std::vector<Element*> absolutes;
@@ -335,9 +340,14 @@ FlexLayout::Size FlexLayout::LayoutChildren(Element& _element, float _innerWidth
             float position = 0.0f;
             float gap = 0.0f;
             switch (style.justifyContent) {
-            case Justify::FlexStart: break;
-            case Justify::FlexEnd: position = free; break;
-            case Justify::Center: position = free * 0.5f; break;
+            case Justify::FlexStart:
+                break;
+            case Justify::FlexEnd:
+                position = free;
+                break;
+            case Justify::Center:
+                position = free * 0.5f;
+                break;
             case Justify::SpaceBetween:
                 if (free > 0.0f && line.size() > 1) gap = free / (count - 1.0f);
                 break;
@@ -402,7 +412,8 @@ void FlexLayout::PlaceAbsolute(Element& _parent, Element& _child, float _innerWi
 
     float width = Resolve(style.width, boxWidth);
     float height = Resolve(style.height, boxHeight);
-    if (std::isnan(width) && !std::isnan(left) && !std::isnan(right)) width = boxWidth - left - right - margin.horizontal();
+    if (std::isnan(width) && !std::isnan(left) && !std::isnan(right))
+        width = boxWidth - left - right - margin.horizontal();
     if (std::isnan(height) && !std::isnan(top) && !std::isnan(bottom)) {
         height = boxHeight - top - bottom - margin.vertical();
     }
@@ -412,8 +423,8 @@ void FlexLayout::PlaceAbsolute(Element& _parent, Element& _child, float _innerWi
         Request request;
         request.width = width;
         request.height = height;
-        request.maxWidth = boxWidth - (std::isnan(left) ? 0.0f : left) - (std::isnan(right) ? 0.0f : right) -
-                           margin.horizontal();
+        request.maxWidth =
+            boxWidth - (std::isnan(left) ? 0.0f : left) - (std::isnan(right) ? 0.0f : right) - margin.horizontal();
         const Size size = Measure(_child, request, false);
         if (std::isnan(width)) width = Clamp(size.width, minWidth, maxWidth);
         if (std::isnan(height)) height = Clamp(size.height, minHeight, maxHeight);

@@ -12,7 +12,7 @@ enum class ScaleMode {
 // How a panel maps screen pixels to panel units.
 struct PanelSettings {
     ScaleMode scaleMode = ScaleMode::ConstantPixelSize;
-    float scale = 1.0f;                          // pixels per panel unit (constant pixel size)
+    float scale = 1.0f;                         // pixels per panel unit (constant pixel size)
     Vec2 referenceResolution{1920.0f, 1080.0f}; // screen size the layout is designed for
     // Which reference side to follow when the aspect differs: 0 the width, 1 the height,
     // between them a blend in logarithmic space.

@@ -13,10 +13,10 @@ struct PointerEvent {
     static constexpr int MousePointerId = 0; // touches count up from 1
 
     int pointerId = MousePointerId;
-    Vec2 position{0.0f, 0.0f};      // panel units
-    Vec2 localPosition{0.0f, 0.0f}; // relative to the current target's border box, panel units
-    Vec2 deltaPosition{0.0f, 0.0f}; // movement since this pointer's previous event
-    Vec2 wheelDelta{0.0f, 0.0f};    // wheel turns (wheel events only); positive y scrolls down
+    Vec2 position{0.0f, 0.0f};        // panel units
+    Vec2 localPosition{0.0f, 0.0f};   // relative to the current target's border box, panel units
+    Vec2 deltaPosition{0.0f, 0.0f};   // movement since this pointer's previous event
+    Vec2 wheelDelta{0.0f, 0.0f};      // wheel turns (wheel events only); positive y scrolls down
     Element* target = nullptr;        // the element the event is about
     Element* currentTarget = nullptr; // the element whose listeners run now
 

@@ -15,7 +15,9 @@ struct Rect {
     float yMax() const { return y + height; }
     Vec2 center() const { return {x + width * 0.5f, y + height * 0.5f}; }
     // Edges on the left and top belong to the rectangle, those on the right and bottom do not.
-    bool Contains(Vec2 _point) const { return _point.x >= x && _point.x < xMax() && _point.y >= y && _point.y < yMax(); }
+    bool Contains(Vec2 _point) const {
+        return _point.x >= x && _point.x < xMax() && _point.y >= y && _point.y < yMax();
+    }
 
     bool operator==(const Rect&) const = default;
 };

@@ -32,7 +32,7 @@ public:
     TouchScrollBehavior touchScrollBehavior = TouchScrollBehavior::Elastic;
     ScrollerVisibility horizontalScrollerVisibility = ScrollerVisibility::Auto;
     ScrollerVisibility verticalScrollerVisibility = ScrollerVisibility::Auto;
-    float elasticity = 0.1f;             // seconds: time constant of the spring back
+    float elasticity = 0.1f;               // seconds: time constant of the spring back
     float scrollDecelerationRate = 0.135f; // share of the gliding speed kept after one second
 
     Element& viewport() const { return *m_viewport; }
@@ -47,8 +47,8 @@ public:
 
 private:
     float Clamp(float _offset) const;
-    float Rubber(float _offset) const;   // a raw drag offset as shown with elastic ends
-    float Unrubber(float _shown) const;  // the inverse
+    float Rubber(float _offset) const;  // a raw drag offset as shown with elastic ends
+    float Unrubber(float _shown) const; // the inverse
     void Show(float _offset);
     void StartMotion();
     void Tick();

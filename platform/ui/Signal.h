@@ -16,8 +16,7 @@ namespace Platform::Ui {
 // takes; adding or removing during a raise is safe (a listener removed mid-raise is not called,
 // one added mid-raise waits for the next raise). A listener that throws is logged and the
 // others still run, as every UI callback boundary requires.
-template <class... Args>
-class Signal {
+template <class... Args> class Signal {
 public:
     using Token = std::uint64_t;
     using Listener = std::function<void(Args...)>;

@@ -1,53 +1,18 @@
 #include "platform/ui/StylePropertyParser.h"
 
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <numbers>
 #include <utility>
 #include <vector>
 
+#include "platform/ui/CssText.h"
+
 namespace Platform::Ui {
 
 namespace {
 
 using Tokens = std::vector<std::string_view>;
-
-// Splits a value into tokens: words, quoted strings, functions with their arguments ("rgba(...)")
-// and commas, which stand as tokens of their own.
-Tokens Tokenize(std::string_view _text) {
-    Tokens tokens;
-    std::size_t i = 0;
-    while (i < _text.size()) {
-        const char c = _text[i];
-        if (std::isspace(static_cast<unsigned char>(c))) {
-            ++i;
-        } else if (c == ',') {
-            tokens.push_back(_text.substr(i++, 1));
-        } else {
-            const std::size_t start = i;
-            int depth = 0;
-            char quote = 0;
-            while (i < _text.size()) {
-                const char d = _text[i];
-                if (quote) {
-                    if (d == quote) quote = 0;
-                } else if (d == '"' || d == '\'') {
-                    quote = d;
-                } else if (d == '(') {
-                    ++depth;
-                } else if (d == ')') {
-                    --depth;
-                } else if (depth == 0 && (d == ',' || std::isspace(static_cast<unsigned char>(d)))) {
-                    break;
-                }
-                ++i;
-            }
-            tokens.push_back(_text.substr(start, i - start));
-        }
-    }
-    return tokens;
-}
 
 // Comma-separated groups of a list value.
 std::vector<Tokens> SplitCommas(const Tokens& _tokens) {
@@ -136,12 +101,13 @@ bool ParseHexColor(std::string_view _hex, Color& _out) {
 
 // The arguments of "name(a, b, c)" when the token is that function.
 bool FunctionArguments(std::string_view _token, std::string_view _name, Tokens& _arguments) {
-    if (_token.size() < _name.size() + 2 || _token.substr(0, _name.size()) != _name ||
-        _token[_name.size()] != '(' || _token.back() != ')') {
+    if (_token.size() < _name.size() + 2 || _token.substr(0, _name.size()) != _name || _token[_name.size()] != '(' ||
+        _token.back() != ')') {
         return false;
     }
     _arguments.clear();
-    for (const Tokens& group : SplitCommas(Tokenize(_token.substr(_name.size() + 1, _token.size() - _name.size() - 2)))) {
+    for (const Tokens& group :
+         SplitCommas(CssText::Words(_token.substr(_name.size() + 1, _token.size() - _name.size() - 2)))) {
         if (group.size() != 1) return false;
         _arguments.push_back(group[0]);
     }
@@ -220,10 +186,11 @@ bool ParseKeyword(const Tokens& _tokens, Position& _out) {
 }
 
 bool ParseKeyword(const Tokens& _tokens, FlexDirection& _out) {
-    static const std::pair<std::string_view, FlexDirection> s_table[] = {{"column", FlexDirection::Column},
-                                                                         {"column-reverse", FlexDirection::ColumnReverse},
-                                                                         {"row", FlexDirection::Row},
-                                                                         {"row-reverse", FlexDirection::RowReverse}};
+    static const std::pair<std::string_view, FlexDirection> s_table[] = {
+        {"column", FlexDirection::Column},
+        {"column-reverse", FlexDirection::ColumnReverse},
+        {"row", FlexDirection::Row},
+        {"row-reverse", FlexDirection::RowReverse}};
     return Lookup(_tokens, s_table, _out);
 }
 
@@ -265,10 +232,10 @@ bool ParseKeyword(const Tokens& _tokens, WhiteSpace& _out) {
 
 bool ParseKeyword(const Tokens& _tokens, TextAlign& _out) {
     static const std::pair<std::string_view, TextAlign> s_table[] = {
-        {"upper-left", TextAlign::UpperLeft},     {"upper-center", TextAlign::UpperCenter},
-        {"upper-right", TextAlign::UpperRight},   {"middle-left", TextAlign::MiddleLeft},
+        {"upper-left", TextAlign::UpperLeft},       {"upper-center", TextAlign::UpperCenter},
+        {"upper-right", TextAlign::UpperRight},     {"middle-left", TextAlign::MiddleLeft},
         {"middle-center", TextAlign::MiddleCenter}, {"middle-right", TextAlign::MiddleRight},
-        {"lower-left", TextAlign::LowerLeft},     {"lower-center", TextAlign::LowerCenter},
+        {"lower-left", TextAlign::LowerLeft},       {"lower-center", TextAlign::LowerCenter},
         {"lower-right", TextAlign::LowerRight}};
     return Lookup(_tokens, s_table, _out);
 }
@@ -282,9 +249,13 @@ bool ParseEasingToken(std::string_view _token, Easing& _out) {
     return Lookup(Tokens{_token}, s_table, _out);
 }
 
-bool ParseLength(const Tokens& _tokens, Length& _out) { return _tokens.size() == 1 && ParseLengthToken(_tokens[0], _out); }
+bool ParseLength(const Tokens& _tokens, Length& _out) {
+    return _tokens.size() == 1 && ParseLengthToken(_tokens[0], _out);
+}
 
-bool ParseNumber(const Tokens& _tokens, float& _out) { return _tokens.size() == 1 && ParseNumberToken(_tokens[0], _out); }
+bool ParseNumber(const Tokens& _tokens, float& _out) {
+    return _tokens.size() == 1 && ParseNumberToken(_tokens[0], _out);
+}
 
 bool ParseColor(const Tokens& _tokens, Color& _out) { return _tokens.size() == 1 && ParseColorToken(_tokens[0], _out); }
 
@@ -361,8 +332,7 @@ bool ParseTranslate(const Tokens& _tokens, Translate& _out) {
     return true;
 }
 
-template <class T, class ParseItem>
-bool ParseList(const Tokens& _tokens, std::vector<T>& _out, ParseItem _parseItem) {
+template <class T, class ParseItem> bool ParseList(const Tokens& _tokens, std::vector<T>& _out, ParseItem _parseItem) {
     std::vector<T> values;
     for (const Tokens& group : SplitCommas(_tokens)) {
         T value{};
@@ -382,7 +352,9 @@ bool ParseNames(const Tokens& _tokens, std::vector<std::string>& _out) {
 
 bool ParseTimes(const Tokens& _tokens, std::vector<float>& _out) { return ParseList(_tokens, _out, ParseTimeToken); }
 
-bool ParseEasings(const Tokens& _tokens, std::vector<Easing>& _out) { return ParseList(_tokens, _out, ParseEasingToken); }
+bool ParseEasings(const Tokens& _tokens, std::vector<Easing>& _out) {
+    return ParseList(_tokens, _out, ParseEasingToken);
+}
 
 // --- the property table, from the one property list ---
 
@@ -391,12 +363,12 @@ struct Property {
     bool (*parse)(const Tokens&, StyleValues&);
 };
 
-#define BENTFOLD_UI_PROPERTY(Type, field, css, initial, inherited, parse)                                  \
-    {css, [](const Tokens& _tokens, StyleValues& _values) {                                                \
-         Type value{};                                                                                     \
-         if (!Parse##parse(_tokens, value)) return false;                                                  \
-         _values.field = std::move(value);                                                                 \
-         return true;                                                                                      \
+#define BENTFOLD_UI_PROPERTY(Type, field, css, initial, inherited, parse)                                              \
+    {css, [](const Tokens& _tokens, StyleValues& _values) {                                                            \
+         Type value{};                                                                                                 \
+         if (!Parse##parse(_tokens, value)) return false;                                                              \
+         _values.field = std::move(value);                                                                             \
+         return true;                                                                                                  \
      }},
 const Property s_properties[] = {BENTFOLD_UI_STYLE_FIELDS(BENTFOLD_UI_PROPERTY)};
 #undef BENTFOLD_UI_PROPERTY
@@ -473,7 +445,7 @@ bool ParseShorthand(std::string_view _name, const Tokens& _tokens, StyleValues& 
 
 bool StylePropertyParser::Parse(std::string_view _name, std::string_view _value, StyleValues& _values,
                                 std::string& _error) {
-    const Tokens tokens = Tokenize(_value);
+    const Tokens tokens = CssText::Words(_value);
     StyleValues parsed = _values;
     bool known = false;
     bool ok = ParseShorthand(_name, tokens, parsed, known);

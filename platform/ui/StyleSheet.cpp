@@ -7,17 +7,12 @@
 #include <utility>
 
 #include "platform/base/Log.h"
+#include "platform/ui/CssText.h"
 #include "platform/ui/StylePropertyParser.h"
 
 namespace Platform::Ui {
 
 namespace {
-
-std::string_view Trim(std::string_view _text) {
-    while (!_text.empty() && std::isspace(static_cast<unsigned char>(_text.front()))) _text.remove_prefix(1);
-    while (!_text.empty() && std::isspace(static_cast<unsigned char>(_text.back()))) _text.remove_suffix(1);
-    return _text;
-}
 
 // The text with every comment turned into spaces, line breaks kept, so positions keep their line.
 std::string WithoutComments(std::string_view _text) {
@@ -32,31 +27,6 @@ std::string WithoutComments(std::string_view _text) {
         i = end - 1;
     }
     return out;
-}
-
-// Splits at `_separator` outside quotes and parentheses.
-std::vector<std::string_view> SplitTopLevel(std::string_view _text, char _separator) {
-    std::vector<std::string_view> parts;
-    std::size_t start = 0;
-    int depth = 0;
-    char quote = 0;
-    for (std::size_t i = 0; i < _text.size(); ++i) {
-        const char c = _text[i];
-        if (quote) {
-            if (c == quote) quote = 0;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '(') {
-            ++depth;
-        } else if (c == ')') {
-            --depth;
-        } else if (c == _separator && depth == 0) {
-            parts.push_back(_text.substr(start, i - start));
-            start = i + 1;
-        }
-    }
-    parts.push_back(_text.substr(start));
-    return parts;
 }
 
 class Reader {
@@ -103,10 +73,10 @@ public:
 
 private:
     bool ReadSelectors(std::string_view _prelude, StyleRule& _rule, int _line) {
-        for (std::string_view part : SplitTopLevel(_prelude, ',')) {
-            std::optional<Selector> selector = Selector::Parse(Trim(part));
+        for (std::string_view part : CssText::Split(_prelude, ',')) {
+            std::optional<Selector> selector = Selector::Parse(CssText::Trim(part));
             if (!selector) {
-                Warn(_line, "unsupported selector '" + std::string(Trim(part)) + "'; rule skipped");
+                Warn(_line, "unsupported selector '" + std::string(CssText::Trim(part)) + "'; rule skipped");
                 return false;
             }
             _rule.selectors.push_back(std::move(*selector));
@@ -116,11 +86,11 @@ private:
 
     void ReadDeclarations(std::string_view _body, std::size_t _offset, StyleRule& _rule) {
         std::size_t position = _offset;
-        for (std::string_view raw : SplitTopLevel(_body, ';')) {
+        for (std::string_view raw : CssText::Split(_body, ';')) {
             const std::size_t lead = raw.find_first_not_of(" \t\r\n");
             const int line = LineAt(position + (lead == std::string_view::npos ? 0 : lead));
             position += raw.size() + 1;
-            const std::string_view declaration = Trim(raw);
+            const std::string_view declaration = CssText::Trim(raw);
             if (declaration.empty()) continue;
             const std::size_t colon = declaration.find(':');
             if (colon == std::string_view::npos) {
@@ -128,8 +98,8 @@ private:
                 continue;
             }
             std::string error;
-            if (!StylePropertyParser::Parse(Trim(declaration.substr(0, colon)), Trim(declaration.substr(colon + 1)),
-                                            _rule.values, error)) {
+            if (!StylePropertyParser::Parse(CssText::Trim(declaration.substr(0, colon)),
+                                            CssText::Trim(declaration.substr(colon + 1)), _rule.values, error)) {
                 Warn(line, error);
             }
         }

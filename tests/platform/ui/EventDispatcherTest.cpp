@@ -165,7 +165,8 @@ TEST_F(EventDispatcher, HoverRaisesEnterAndLeave) {
     panel.PointerMove(0, {10.0f, 10.0f});
     panel.PointerMove(0, {70.0f, 70.0f});
     panel.PointerMove(0, {150.0f, 10.0f});
-    EXPECT_EQ(seen, (std::vector<std::string>{"left:enter", "inner:enter", "inner:leave", "left:leave", "right:enter"}));
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"left:enter", "inner:enter", "inner:leave", "left:leave", "right:enter"}));
 }
 
 TEST_F(EventDispatcher, ButtonsClickOnlyWhenReleasedOverThem) {

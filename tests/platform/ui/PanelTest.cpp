@@ -34,8 +34,8 @@ TEST_P(ScaleWithScreenSize, FollowsTheReferenceResolution) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Matches, ScaleWithScreenSize,
-                         ::testing::Values(ScaleCase{0.0f, 1.25f}, ScaleCase{1.0f, 1.0f},
-                                           ScaleCase{0.5f, 1.1180340f}, ScaleCase{3.0f, 1.0f}));
+                         ::testing::Values(ScaleCase{0.0f, 1.25f}, ScaleCase{1.0f, 1.0f}, ScaleCase{0.5f, 1.1180340f},
+                                           ScaleCase{3.0f, 1.0f}));
 
 TEST(Panel, SafeAreaInsetsComeOutInPanelUnits) {
     // A landscape phone with a 100-pixel notch on the left and a 40-pixel bar at the bottom,

@@ -141,7 +141,9 @@ TEST_F(Scheduler, AThrowingActionIsLoggedAndTheOthersRun) {
 
 TEST_F(Scheduler, SchedulingInAConstructorWorks) {
     struct Ticker : Element {
-        explicit Ticker(std::vector<std::int64_t>& _runs) { Schedule([&_runs] { _runs.push_back(7); })->Every(16); }
+        explicit Ticker(std::vector<std::int64_t>& _runs) {
+            Schedule([&_runs] { _runs.push_back(7); })->Every(16);
+        }
     };
     root().Add(std::make_shared<Ticker>(runs));
     panel.Update(1000);

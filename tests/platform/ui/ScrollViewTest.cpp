@@ -65,6 +65,8 @@ TEST_F(ScrollViewTest, ATapUnderTheThresholdClicksAndDoesNotScroll) {
 }
 
 TEST_F(ScrollViewTest, ADragScrollsAndCancelsTheButtonUnderIt) {
+    int cardClicks = 0;
+    buttons[0]->click.Add([&](PointerEvent&) { ++cardClicks; });
     panel.PointerDown(1, {50.0f, 50.0f});
     Advance(16);
     panel.PointerMove(1, {50.0f, 30.0f}); // past the threshold: the drag starts here
@@ -78,6 +80,7 @@ TEST_F(ScrollViewTest, ADragScrollsAndCancelsTheButtonUnderIt) {
     panel.PointerUp(1, {50.0f, 10.0f});
     Advance(500);
     EXPECT_TRUE(clicks.empty());
+    EXPECT_EQ(cardClicks, 0) << "no plain click either: the up went to the scroll view";
     EXPECT_FALSE(scroll->isDragging());
     EXPECT_FLOAT_EQ(offset(), 20.0f);
     // The content moved: the second button is now under y = 90.

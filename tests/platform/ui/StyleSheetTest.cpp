@@ -11,9 +11,9 @@
 #include "platform/ui/StyleSheet.h"
 
 using namespace Platform::Ui;
-using Platform::Vec2;
 using Platform::LogCapture;
 using Platform::LogLevel;
+using Platform::Vec2;
 
 namespace {
 
