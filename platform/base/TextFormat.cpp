@@ -230,6 +230,14 @@ std::string TextFormat::FormatValue(const FormatArg& _value, std::string_view _f
 
 std::string TextFormat::Format(std::string_view _pattern, std::initializer_list<FormatArg> _args) {
     std::string out;
+    TryFormat(_pattern, _args, out);
+    return out;
+}
+
+bool TextFormat::TryFormat(std::string_view _pattern, std::initializer_list<FormatArg> _args, std::string& _out) {
+    bool complete = true;
+    std::string& out = _out;
+    out.clear();
     const FormatArg* args = _args.begin();
     const size_t count = _args.size();
     for (size_t i = 0; i < _pattern.size(); ++i) {
@@ -267,6 +275,7 @@ std::string TextFormat::Format(std::string_view _pattern, std::initializer_list<
             std::from_chars(a.data() + (a.size() && a[0] == '+' ? 1 : 0), a.data() + a.size(), alignment);
         }
         if (index < 0 || size_t(index) >= count) {
+            complete = complete && index < 0; // a malformed item is text, a missing argument a failure
             out.append(_pattern.substr(i, close - i + 1));
         } else {
             std::string text = FormatValue(args[index], format);
@@ -279,7 +288,7 @@ std::string TextFormat::Format(std::string_view _pattern, std::initializer_list<
         }
         i = close;
     }
-    return out;
+    return complete;
 }
 
 } // namespace Platform

@@ -37,6 +37,9 @@ struct FormatArg {
 // argument is written out as it stands.
 struct TextFormat {
     static std::string Format(std::string_view _pattern, std::initializer_list<FormatArg> _args);
+    // False when an item names an argument that is not there (the text is then
+    // formatted as Format does).
+    static bool TryFormat(std::string_view _pattern, std::initializer_list<FormatArg> _args, std::string& _out);
 
     template <typename... Args>
     static std::string Format(std::string_view _pattern, const Args&... _args) {

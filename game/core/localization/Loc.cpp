@@ -1,5 +1,6 @@
 #include "game/core/localization/Loc.h"
 
+#include "platform/base/Log.h"
 #include "platform/base/SystemInfo.h"
 
 namespace Bentfold {
@@ -45,6 +46,15 @@ std::string Loc::Get(std::string_view _key) {
     if (!text.empty()) return text;
     if (!row->en.empty()) return row->en;
     return key;
+}
+
+std::string Loc::FormatText(std::string_view _key, std::initializer_list<Platform::FormatArg> _args) {
+    const std::string text = Get(_key);
+    std::string formatted;
+    if (Platform::TextFormat::TryFormat(text, _args, formatted)) return formatted;
+    Platform::Log::Warning("[Loc] \"" + std::string(_key) + "\" needs more arguments than the " +
+                           std::to_string(_args.size()) + " given");
+    return text;
 }
 
 } // namespace Bentfold

@@ -26,16 +26,18 @@ public:
     // "" for an empty key.
     static std::string Get(std::string_view _key);
 
-    // Composite formatting of the key's text. Placeholders without a matching
-    // argument stay as written rather than failing the caller.
+    // Composite formatting of the key's text. Too few arguments for its
+    // placeholders is logged and gives the unformatted text.
     template <typename... Args>
     static std::string Format(std::string_view _key, const Args&... _args) {
-        return Platform::TextFormat::Format(Get(_key), _args...);
+        return FormatText(_key, {Platform::FormatArg(_args)...});
     }
 
     static Platform::Event<>& changed() { return s_changed; }
 
 private:
+    static std::string FormatText(std::string_view _key, std::initializer_list<Platform::FormatArg> _args);
+
     static std::unordered_map<std::string, LocalizationTable::Entry> s_entries;
     static std::unordered_map<std::string, LocalizationTable::Entry> s_added;
     static Language s_language;

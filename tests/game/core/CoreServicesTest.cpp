@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "game/core/localization/Loc.h"
 #include "game/core/services/GameEvents.h"
 #include "game/core/services/GameServices.h"
+#include "platform/base/Log.h"
 
 using namespace Bentfold;
 
@@ -80,7 +82,13 @@ TEST(Loc, FormatUsesTheCompositeFormat) {
     Loc::Add("hud.km", "{0:0.00} km", "{0:0.00} км");
     Loc::SetLanguage(Language::English);
     EXPECT_EQ(Loc::Format("hud.km", 12.345f), "12.35 km");
-    EXPECT_EQ(Loc::Format("hud.km"), "{0:0.00} km");
+    Platform::LogCapture capture;
+    EXPECT_EQ(Loc::Format("hud.km"), "{0:0.00} km"); // too few arguments: logged, unformatted
+    EXPECT_EQ(capture.Count(Platform::LogLevel::Warning), 1);
+    Loc::Add("two", "{0} of {1}", "");
+    EXPECT_EQ(Loc::Format("two", 3), "{0} of {1}");
+    EXPECT_EQ(Loc::Format("two", 3, 5, 7), "3 of 5"); // extra arguments are fine
+    EXPECT_EQ(capture.Count(Platform::LogLevel::Warning), 2);
 }
 
 TEST(GameEvents, ParamsTable) {
@@ -88,6 +96,9 @@ TEST(GameEvents, ParamsTable) {
     EXPECT_EQ(GameEvents::Params({"x", 1.5f, "y", 2.0f, "z", 1.234f}), R"({"x":1.5,"y":2,"z":1.23})");
     EXPECT_EQ(GameEvents::Params({"map", "a\"b\\c"}), R"({"map":"a\"b\\c"})");
     EXPECT_EQ(GameEvents::Params({"lonely"}), "{}");
+    // Control characters and non-finite numbers still give valid JSON.
+    EXPECT_EQ(GameEvents::Params({"t", "a\nb\x01"}), R"({"t":"a\nb\u0001"})");
+    EXPECT_EQ(GameEvents::Params({"inf", 1.0f / 0.0f, "nan", std::nanf("")}), R"({"inf":null,"nan":null})");
     EXPECT_EQ(GameEvents::Params({"asked", int64_t(9000000000), "paid", int64_t(-1), "tail"}),
               R"({"asked":9000000000,"paid":-1})");
 }
