@@ -14,7 +14,7 @@ class Button : public TextElement {
 public:
     explicit Button(std::function<void()> _onClick = {}, std::string _text = {});
 
-    Signal<> clicked;
+    Platform::Event<> clicked;
 
 private:
     int m_pointer = -1; // the pressing pointer, -1 when none

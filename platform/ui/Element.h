@@ -17,7 +17,7 @@
 #include "platform/ui/Key.h"
 #include "platform/ui/PointerEvent.h"
 #include "platform/ui/Rect.h"
-#include "platform/ui/Signal.h"
+#include "platform/base/Event.h"
 #include "platform/ui/StyleValues.h"
 
 namespace Platform::Ui {
@@ -142,18 +142,18 @@ public:
     std::uint64_t repaintVersion() const { return m_repaintVersion; }
 
     // Events (see PointerEvent for which ones bubble).
-    Signal<PointerEvent&> pointerDown;
-    Signal<PointerEvent&> pointerMove;
-    Signal<PointerEvent&> pointerUp;
-    Signal<PointerEvent&> pointerCancel;
-    Signal<PointerEvent&> pointerEnter;
-    Signal<PointerEvent&> pointerLeave;
-    Signal<PointerEvent&> pointerCaptureOut;
-    Signal<PointerEvent&> click; // down and up of one pointer on this same target
-    Signal<PointerEvent&> wheel;
-    Signal<const GeometryChangedEvent&> geometryChanged;
-    Signal<Panel&> attachToPanel;
-    Signal<Panel&> detachFromPanel;
+    Platform::Event<PointerEvent&> pointerDown;
+    Platform::Event<PointerEvent&> pointerMove;
+    Platform::Event<PointerEvent&> pointerUp;
+    Platform::Event<PointerEvent&> pointerCancel;
+    Platform::Event<PointerEvent&> pointerEnter;
+    Platform::Event<PointerEvent&> pointerLeave;
+    Platform::Event<PointerEvent&> pointerCaptureOut;
+    Platform::Event<PointerEvent&> click; // down and up of one pointer on this same target
+    Platform::Event<PointerEvent&> wheel;
+    Platform::Event<const GeometryChangedEvent&> geometryChanged;
+    Platform::Event<Panel&> attachToPanel;
+    Platform::Event<Panel&> detachFromPanel;
 
     // The size of the element's own content (text, an image) for a content box at most
     // `_availableWidth` wide (NaN: unbounded); none when its children give its size.

@@ -181,7 +181,7 @@ void EventDispatcher::Forget(Element& _subtree) {
     }
 }
 
-void EventDispatcher::SendTo(Element& _element, Signal<PointerEvent&> Element::*_signal, PointerEvent& _event) {
+void EventDispatcher::SendTo(Element& _element, Platform::Event<PointerEvent&> Element::*_signal, PointerEvent& _event) {
     std::shared_ptr<Element> keep = _element.shared_from_this();
     _event.target = &_element;
     _event.currentTarget = &_element;
@@ -189,7 +189,7 @@ void EventDispatcher::SendTo(Element& _element, Signal<PointerEvent&> Element::*
     (_element.*_signal).Raise(_event);
 }
 
-void EventDispatcher::Bubble(Element& _target, Signal<PointerEvent&> Element::*_signal, PointerEvent& _event) {
+void EventDispatcher::Bubble(Element& _target, Platform::Event<PointerEvent&> Element::*_signal, PointerEvent& _event) {
     // The path is fixed before the first listener runs; disabled elements are passed over.
     std::vector<std::shared_ptr<Element>> path;
     for (Element* walk = &_target; walk; walk = walk->parent()) {

@@ -8,7 +8,7 @@
 #include "platform/base/Vec2.h"
 #include "platform/ui/Key.h"
 #include "platform/ui/PointerEvent.h"
-#include "platform/ui/Signal.h"
+#include "platform/base/Event.h"
 
 namespace Platform::Ui {
 
@@ -52,8 +52,8 @@ private:
 
     PointerState& State(int _pointerId, Vec2 _position, Vec2& _delta);
     Element* TargetOf(int _pointerId, Vec2 _position);
-    void Bubble(Element& _target, Signal<PointerEvent&> Element::*_signal, PointerEvent& _event);
-    void SendTo(Element& _element, Signal<PointerEvent&> Element::*_signal, PointerEvent& _event);
+    void Bubble(Element& _target, Platform::Event<PointerEvent&> Element::*_signal, PointerEvent& _event);
+    void SendTo(Element& _element, Platform::Event<PointerEvent&> Element::*_signal, PointerEvent& _event);
     void RefreshStates();
     void SetStates(std::vector<std::weak_ptr<Element>>& _current, const std::vector<Element*>& _next, unsigned _bit,
                    bool _notify);

@@ -20,7 +20,7 @@ public:
     void SetText(std::string_view _text);
     void SetTextWithoutNotify(std::string_view _text);
 
-    Signal<const TextChange&> textChanged;
+    Platform::Event<const TextChange&> textChanged;
 
     std::optional<Vec2> MeasureContent(float _availableWidth) const override;
 

@@ -26,7 +26,7 @@ public:
     int maxLength() const { return m_maxLength; }
     void SetMaxLength(int _maxLength);
 
-    Signal<const TextChange&> valueChanged;
+    Platform::Event<const TextChange&> valueChanged;
 
     bool focusable() const override { return true; }
     void OnTextInput(std::string_view _text) override;
