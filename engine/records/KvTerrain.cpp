@@ -10,10 +10,6 @@ namespace {
 
 constexpr float Epsilon = 1.1920929e-7f;
 
-Platform::Vec3 Sub(const Platform::Vec3& _a, const Platform::Vec3& _b) {
-    return Platform::Vec3{_a.x - _b.x, _a.y - _b.y, _a.z - _b.z};
-}
-
 } // namespace
 
 void KvTerrain::AllocateHeightmap(uint32_t _sizeX, uint32_t _sizeZ) {
@@ -67,7 +63,7 @@ bool KvTerrain::CheckEdgeRegion(uint32_t _index0, uint32_t _index1, const Platfo
     const uint32_t lo = _index0 < _index1 ? _index0 : _index1;
     const uint32_t hi = _index0 < _index1 ? _index1 : _index0;
     const Platform::Vec3 a = Point(lo);
-    const Platform::Vec3 e = Sub(Point(hi), a);
+    const Platform::Vec3 e = Point(hi) - a;
     Platform::Vec3 t = a, u = a; // a missing corner stands for a
     const uint32_t difference = hi - lo;
     if (difference == 1) {
@@ -82,8 +78,8 @@ bool KvTerrain::CheckEdgeRegion(uint32_t _index0, uint32_t _index1, const Platfo
     } else {
         return false;
     }
-    const Platform::Vec3 n1 = KvMath::cross(Sub(t, a), e);
-    const Platform::Vec3 n2 = KvMath::cross(e, Sub(u, a));
+    const Platform::Vec3 n1 = KvMath::cross(t - a, e);
+    const Platform::Vec3 n2 = KvMath::cross(e, u - a);
     if (KvMath::dot(_n, KvMath::cross(e, n1)) > Epsilon) return false;
     const Platform::Vec3 minusE{-e.x, -e.y, -e.z};
     return KvMath::dot(_n, KvMath::cross(minusE, n2)) <= Epsilon;
