@@ -251,10 +251,9 @@ void KvJointInstance::SolvePSnapsRigid(KvTrussInstance& _a, KvRigidInstance* _ri
 
 // Node snaps towards a node of the base's soft body.
 void KvJointInstance::SolveNSnaps(float _dT) {
-    if (!HasBase()) return;
     KvTrussInstance* a = GetTruss();
+    if (!a || !HasBase()) return;
     KvTrussInstance* base = GetBase();
-    if (!a) return;
     const KvJoint::Snaps& rec = joint->nsnaps;
     const Vec4 originA = a->GetTransform().c3;
     const Vec4 originB = base->GetTransform().c3;
@@ -291,10 +290,9 @@ void KvJointInstance::SolveNSnaps(float _dT) {
 // Edge snaps to the line through two base nodes, which answers as a rigid rod;
 // node A slides freely along the line.
 void KvJointInstance::SolveESnaps(float _dT) {
-    if (!HasBase()) return;
     KvTrussInstance* a = GetTruss();
+    if (!a || !HasBase()) return;
     KvTrussInstance* base = GetBase();
-    if (!a) return;
     const KvJoint::Snaps& rec = joint->esnaps;
     const Vec4 originA = a->GetTransform().c3;
     const Vec4 originB = base->GetTransform().c3;
