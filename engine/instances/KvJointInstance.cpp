@@ -31,9 +31,7 @@ constexpr uint32_t Inert = 2u; // snap state or record flag: the snap does not a
 float Norm3(const Vec4& _v) { return KvMath::sqrt(KvMath::dot3(_v, _v)); }
 
 // Unit direction from the target to node A; DefaultDir for a snap without length.
-Vec4 Direction(const Vec4& _d, float _r) {
-    return _r < Epsilon ? KvJointInstance::DefaultDir : _d * KvMath::rcp(_r);
-}
+Vec4 Direction(const Vec4& _d, float _r) { return _r < Epsilon ? KvJointInstance::DefaultDir : _d * KvMath::rcp(_r); }
 
 // The total impulse of a range snap [min, max] along `_n`: it acts only when the
 // relative velocity `_vn` would carry node A past a limit within the substep.
@@ -125,9 +123,7 @@ KvTrussInstance* KvJointInstance::GetTruss() {
     return world->trusses.Exists(trussID) ? world->trusses.Get(trussID).instance : nullptr;
 }
 
-KvTrussInstance* KvJointInstance::GetBase() {
-    return world->trusses.Get(world->objects.Get(baseID).trussID).instance;
-}
+KvTrussInstance* KvJointInstance::GetBase() { return world->trusses.Get(world->objects.Get(baseID).trussID).instance; }
 
 bool KvJointInstance::HasBase() const {
     return world->objects.Exists(baseID) && world->trusses.Exists(world->objects.Get(baseID).trussID);

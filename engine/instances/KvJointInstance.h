@@ -20,9 +20,9 @@ struct KvRigidInstance;
 struct KvJointInstance {
     // Per-snap state of one snap group, index for index with the record's group.
     struct Snaps {
-        KvArray<uint32_t> flags;           // bit 1: broken
-        KvArray<Platform::Vec4> impulse;   // total impulse of the substep, applied to node A negatively
-        KvArray<float> fatigue;            // remaining strength, N
+        KvArray<uint32_t> flags;         // bit 1: broken
+        KvArray<Platform::Vec4> impulse; // total impulse of the substep, applied to node A negatively
+        KvArray<float> fatigue;          // remaining strength, N
 
         void Init(const KvJoint::Snaps& _record);
         void Prepare(const KvJoint::Snaps& _record);
@@ -35,8 +35,8 @@ struct KvJointInstance {
     static constexpr uint32_t Broken = 2u;
     static constexpr Platform::Vec4 DefaultDir{0.0f, 1.0f, 0.0f, 0.0f}; // direction of a snap without length
 
-    KvJoint* joint;   // shared record, not owned
-    KvWorld* world;   // owning world, not owned
+    KvJoint* joint;    // shared record, not owned
+    KvWorld* world;    // owning world, not owned
     uint32_t objectID; // the object whose soft body is held
     uint32_t baseID;   // the base object; KvNone for the world itself
     uint32_t flags;    // bit 0 from the record; bit 1 broken

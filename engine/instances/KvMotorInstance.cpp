@@ -26,8 +26,7 @@ namespace {
 constexpr float Epsilon = 1.1920929e-7f;
 
 // Visits a side's node set in order: its reference nodes or all its nodes.
-template <typename F>
-void ForEachNode(const KvTrussInstance& _t, bool _reference, F _visit) {
+template <typename F> void ForEachNode(const KvTrussInstance& _t, bool _reference, F _visit) {
     const uint32_t count = uint32_t(_t.position.Length);
     if (_reference) {
         for (uint32_t node : _t.truss->reference) {
@@ -161,8 +160,7 @@ void KvMotorInstance::Solve(float _dT) {
 float KvMotorInstance::AxisInertia(const KvTrussInstance& _t, const Vec3& _origin, const Vec3& _p0, const Vec3& _axis,
                                    bool _reference) {
     float inertia = 0.0f;
-    ForEachNode(_t, _reference,
-                [&](uint32_t _i) { inertia = AddInertia(_t, _i, _origin, _p0, _axis, inertia); });
+    ForEachNode(_t, _reference, [&](uint32_t _i) { inertia = AddInertia(_t, _i, _origin, _p0, _axis, inertia); });
     return inertia;
 }
 
@@ -177,9 +175,8 @@ float KvMotorInstance::AngularMomentum(const KvTrussInstance& _t, const Vec3& _o
                                        const Vec3& _axis, float _ialen, const Vec3& _v0, const Vec3& _v1,
                                        const Vec3& _w, bool _reference) {
     float sum = 0.0f;
-    ForEachNode(_t, _reference, [&](uint32_t _i) {
-        sum = AddMomentum(_t, _i, _origin, _p0, _axis, _ialen, _v0, _v1, _w, sum);
-    });
+    ForEachNode(_t, _reference,
+                [&](uint32_t _i) { sum = AddMomentum(_t, _i, _origin, _p0, _axis, _ialen, _v0, _v1, _w, sum); });
     return sum;
 }
 

@@ -15,10 +15,10 @@
 
 namespace Lattix {
 
+using Platform::Length;
 using Platform::Mat3;
 using Platform::Mat4;
 using Platform::Quat;
-using Platform::Length;
 using Platform::Vec3;
 using Platform::Vec4;
 
@@ -97,10 +97,9 @@ void KvRigidInstance::Integrate(float _dT) {
         dq = Quat{(a.x * s) / theta, (a.y * s) / theta, (a.z * s) / theta, c};
     }
     const Quat& q = rotation;
-    const Quat p{((dq.w * q.x + dq.x * q.w) + dq.y * q.z) - dq.z * q.y,
-                 ((dq.w * q.y - dq.x * q.z) + dq.y * q.w) + dq.z * q.x,
-                 ((dq.w * q.z + dq.x * q.y) - dq.y * q.x) + dq.z * q.w,
-                 ((dq.w * q.w - dq.x * q.x) - dq.y * q.y) - dq.z * q.z};
+    const Quat p{
+        ((dq.w * q.x + dq.x * q.w) + dq.y * q.z) - dq.z * q.y, ((dq.w * q.y - dq.x * q.z) + dq.y * q.w) + dq.z * q.x,
+        ((dq.w * q.z + dq.x * q.y) - dq.y * q.x) + dq.z * q.w, ((dq.w * q.w - dq.x * q.x) - dq.y * q.y) - dq.z * q.z};
     const float len = std::sqrt(((p.x * p.x + p.y * p.y) + p.z * p.z) + p.w * p.w);
     rotation = Quat{p.x / len, p.y / len, p.z / len, p.w / len};
 
@@ -133,9 +132,7 @@ void KvRigidInstance::InterpolateTransform(float _t) {
     interpolated = KvTrussInstance::Slerp(prevRotation, rotation, _t, prevPosition, position);
 }
 
-Vec3 KvRigidInstance::PointVelocity(const Vec3& _p) const {
-    return linear + KvMath::cross(angular, _p - worldCom);
-}
+Vec3 KvRigidInstance::PointVelocity(const Vec3& _p) const { return linear + KvMath::cross(angular, _p - worldCom); }
 
 float KvRigidInstance::ImpulseResponse(const Vec3& _p, const Vec3& _n) const {
     if (rigid->type == 0) return 0.0f;

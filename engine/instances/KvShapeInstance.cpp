@@ -25,7 +25,9 @@ constexpr float FloatMax = 3.4028235e38f;
 constexpr float FloatEpsilon = 1.1920929e-7f;
 
 // Min and max start inverted, so a box of no points overlaps nothing.
-KvBounds Empty() { return KvBounds(FloatMax, FloatMax, FloatMax, FloatMax, -FloatMax, -FloatMax, -FloatMax, -FloatMax); }
+KvBounds Empty() {
+    return KvBounds(FloatMax, FloatMax, FloatMax, FloatMax, -FloatMax, -FloatMax, -FloatMax, -FloatMax);
+}
 
 // Adds a point to a box; a NaN component leaves that component as it was.
 void Include(KvBounds& _box, const Vec4& _p) {
@@ -104,7 +106,9 @@ void KvShapeInstance::Construct(KvShape* _shape, KvWorld* _world, uint32_t _obje
         tree.Balance();
         break;
     }
-    case KvShapeTerrain: box = TerrainBox(); break;
+    case KvShapeTerrain:
+        box = TerrainBox();
+        break;
     case KvShapeConvex: {
         const KvConvex* convex = GetConvex();
         vertices.Resize(convex->position.Length);
@@ -112,7 +116,8 @@ void KvShapeInstance::Construct(KvShape* _shape, KvWorld* _world, uint32_t _obje
         box = Grow(box, convex->margin);
         break;
     }
-    default: break;
+    default:
+        break;
     }
     GetBounds() = Grow(box, Margin());
 }
@@ -209,8 +214,11 @@ void KvShapeInstance::Update(float _dT) {
         box = Grow(box, convex->margin);
         break;
     }
-    case KvShapeTerrain: box = TerrainBox(); break;
-    default: break;
+    case KvShapeTerrain:
+        box = TerrainBox();
+        break;
+    default:
+        break;
     }
     GetBounds() = Grow(box, 1.1f * Margin());
 }
@@ -260,7 +268,8 @@ bool KvShapeInstance::CheckVertexRegion(uint32_t _face, uint32_t _vertex, const 
         const KvMesh* mesh = GetMesh();
         return VertexRegion(mesh->position.Ptr, *shape, mesh->faceVertices[k], k, LocalNormal(_normal), FloatEpsilon);
     }
-    default: return true;
+    default:
+        return true;
     }
 }
 
@@ -276,7 +285,8 @@ bool KvShapeInstance::CheckEdgeRegion(uint32_t _face, uint32_t _edge, const Vec3
         return EdgeRegion(mesh->position.Ptr, mesh->faceVertices.Ptr, _face, _edge,
                           shape->edgeNeighbs[3 * _face + _edge], LocalNormal(_normal), FloatEpsilon);
     }
-    default: return true;
+    default:
+        return true;
     }
 }
 
@@ -290,8 +300,8 @@ KvBounds KvShapeInstance::FaceBounds(uint32_t _a, uint32_t _b, uint32_t _c) cons
 
 KvBounds KvShapeInstance::Grow(const KvBounds& _box, float _margin) { return KvBounds::Fatten(_box, _margin); }
 
-KvBounds KvShapeInstance::SweptFace(const Vec4& _p0, const Vec4& _p1, const Vec4& _p2, const Vec4& _d0,
-                                    const Vec4& _d1, const Vec4& _d2, float _margin) {
+KvBounds KvShapeInstance::SweptFace(const Vec4& _p0, const Vec4& _p1, const Vec4& _p2, const Vec4& _d0, const Vec4& _d1,
+                                    const Vec4& _d2, float _margin) {
     KvBounds box = Empty();
     Include(box, _p0);
     Include(box, _p1);

@@ -28,8 +28,8 @@ struct KvShapeInstance {
     KvShape* shape;                   // shared record, not owned
     KvWorld* world;                   // owning world, not owned
     uint32_t objectID;
-    KvAATree tree;                    // leaves: triangle index; margin 0.05, a mesh's 0.01
-    float shift;                      // largest distance a point moves in one substep, m
+    KvAATree tree; // leaves: triangle index; margin 0.05, a mesh's 0.01
+    float shift;   // largest distance a point moves in one substep, m
 
     static KvShapeInstance* Spawn(KvShape* _shape, KvWorld* _world, uint32_t _objectID);
     static void Destroy(KvShapeInstance* _instance);

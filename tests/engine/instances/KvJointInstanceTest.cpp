@@ -117,14 +117,15 @@ TEST_P(RangeSnap, ActsOnlyToKeepTheDistanceInRange) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RangeSnap,
-    ::testing::Values(RangeCase{"InsideSlowly", 1.0f, 0.1f, 0.1f}, RangeCase{"InsideInwards", 1.0f, -0.1f, -0.1f},
-                      // Would pass max within the substep: arrives at max exactly.
-                      RangeCase{"TooFastOutwards", 1.0f, 300.0f, 100.0f},
-                      RangeCase{"TooFastInwards", 1.0f, -300.0f, -50.0f},
-                      RangeCase{"Stretched", 3.0f, 0.0f, -100.0f}, RangeCase{"Compressed", 0.25f, 0.0f, 25.0f}),
-    [](const auto& _info) { return std::string(_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, RangeSnap,
+                         ::testing::Values(RangeCase{"InsideSlowly", 1.0f, 0.1f, 0.1f},
+                                           RangeCase{"InsideInwards", 1.0f, -0.1f, -0.1f},
+                                           // Would pass max within the substep: arrives at max exactly.
+                                           RangeCase{"TooFastOutwards", 1.0f, 300.0f, 100.0f},
+                                           RangeCase{"TooFastInwards", 1.0f, -300.0f, -50.0f},
+                                           RangeCase{"Stretched", 3.0f, 0.0f, -100.0f},
+                                           RangeCase{"Compressed", 0.25f, 0.0f, 25.0f}),
+                         [](const auto& _info) { return std::string(_info.param.name); });
 
 TEST_F(JointTest, ASnapWithoutLengthPushesAlongTheDefaultDirection) {
     joint->AddPSnap(0, 0.1f, 1.0f, Strong, 0, Vec3{0, 0, 0});

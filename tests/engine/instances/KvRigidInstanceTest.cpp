@@ -41,8 +41,8 @@ protected:
         const Vec3 cols[3] = {w.c0, w.c1, w.c2};
         for (int j = 0; j < 3; ++j) {
             // R (iinertia (R^T e_j)), R^T e_j being row j of R.
-            const Vec3 row[3] = {{rot.c0.x, rot.c1.x, rot.c2.x}, {rot.c0.y, rot.c1.y, rot.c2.y},
-                                 {rot.c0.z, rot.c1.z, rot.c2.z}};
+            const Vec3 row[3] = {
+                {rot.c0.x, rot.c1.x, rot.c2.x}, {rot.c0.y, rot.c1.y, rot.c2.y}, {rot.c0.z, rot.c1.z, rot.c2.z}};
             const Vec3 a = KvRigidInstance::MulT(_r.iinertia, row[j]);
             ExpectNear(cols[j], KvRigidInstance::MulT(rot, a), 1e-6f);
         }

@@ -124,7 +124,8 @@ TEST_F(ShapeTest, AFastNodeSweepsItsTrianglesAndTheObjectBox) {
     EXPECT_NEAR(s.shift, 0.05f, 1e-7f);
     // Node 3 lies on triangle 1 only.
     EXPECT_NEAR(Leaf(s, 1).max.x, 11.0f + 0.05f + 0.1f + 0.05f, 1e-5f);
-    EXPECT_EQ(Leaf(s, 0).max.x, KvBounds::Fatten(KvBounds::Fatten(FaceBox(s, SheetFaces.data(), 0), 0.1f), 0.05f).max.x);
+    EXPECT_EQ(Leaf(s, 0).max.x,
+              KvBounds::Fatten(KvBounds::Fatten(FaceBox(s, SheetFaces.data(), 0), 0.1f), 0.05f).max.x);
     EXPECT_NEAR(world->ObjectBounds(object).max.x, 11.05f + 0.11f, 1e-5f);
     // The tree's inner boxes were refitted over the swept leaf.
     EXPECT_TRUE(KvBounds::Contains(s.tree.Volume(s.tree.rootID), Leaf(s, 1)));
@@ -204,10 +205,15 @@ TEST_F(ShapeTest, AConvexCarriesBothMarginsAndSweepsWithItsBody) {
     EXPECT_EQ(s.shift, 0.0f);
     ExpectBox(world->ObjectBounds(object), KvBounds::Fatten(KvBounds::Fatten(box, 0.02f), 1.1f * 0.1f));
 
-    MovingRigid(object, Vec3{0, 0, 4}, Vec3{0, 0, 0});
+    KvRigidInstance& r = MovingRigid(object, Vec3{0, 0, 4}, Vec3{0, 0, 0});
     s.Update(0.005f);
     EXPECT_EQ(s.shift, 4.0f * 0.005f);
     EXPECT_NEAR(world->ObjectBounds(object).max.z, 3.0f + 0.02f + 0.02f + 0.11f, 1e-6f);
+    // The points follow the body's next pose.
+    r.Backup();
+    r.Integrate(0.005f);
+    s.Update(0.005f);
+    EXPECT_EQ(s.vertices[3], (Vec4{5, 0, 3.02f, 1}));
 }
 
 TEST_F(ShapeTest, ATerrainBoxIgnoresTheObjectRotation) {
