@@ -192,9 +192,16 @@ int32_t KvWorldObjectAttachRigid(int32_t _worldID, int32_t _objectID, int32_t _r
 int32_t KvWorldObjectAttachShape(int32_t _worldID, int32_t _objectID, int32_t _shapeID, int32_t& _instanceID) {
     KvWorld* w = FindWorld(_worldID);
     if (!w) return KvNoWorld;
-    if (!FindObject(w, _objectID)) return KvNoObject;
+    KvObject* o = FindObject(w, _objectID);
+    if (!o) return KvNoObject;
     KvShape* shape = FindRecord(KvGlobals::Get()->shapes, _shapeID);
     if (!shape) return KvNoShape;
+    // A truss shape takes its points from the object's soft body, which must
+    // then be of the same truss.
+    if (shape->type == KvShapeTruss && !w->shapes.Exists(o->shapeID) && w->trusses.Exists(o->trussID) &&
+        w->trusses.Get(o->trussID).instance->truss != shape->resource) {
+        return KvWrongShapeType;
+    }
     _instanceID = int32_t(KvWorldOps::AttachShape(w, uint32_t(_objectID), shape));
     return KvOk;
 }

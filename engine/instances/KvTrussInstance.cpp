@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/containers/KvGlobals.h"
+#include "engine/instances/KvRigidInstance.h"
 #include "engine/math/KvLibm.h"
 #include "engine/math/KvMath.h"
 #include "engine/math/KvVec.h"
@@ -346,13 +347,9 @@ Mat4 KvTrussInstance::Slerp(Quat _qa, Quat _qb, float _t, const Vec3& _pa, const
                        _qa.w * wa + _qb.w * wb};
         }
     }
-    const float x = _qa.x, y = _qa.y, z = _qa.z, w = _qa.w;
-    const float x2 = x + x, y2 = y + y, z2 = z + z;
+    const Mat3 r = KvRigidInstance::Axes(_qa);
     const Vec3 p = _pa + (_pb - _pa) * _t;
-    return Mat4{{1.0f - y * y2 - z * z2, w * z2 + y * x2, z * x2 - w * y2, 0.0f},
-                {y * x2 - w * z2, 1.0f - x * x2 - z * z2, z * y2 + w * x2, 0.0f},
-                {w * y2 + z * x2, z * y2 - w * x2, 1.0f - x * x2 - y * y2, 0.0f},
-                {p.x, p.y, p.z, 1.0f}};
+    return Mat4{KvDirection(r.c0), KvDirection(r.c1), KvDirection(r.c2), {p.x, p.y, p.z, 1.0f}};
 }
 
 // q v q* with v a pure quaternion, as two Hamilton products.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/instances/KvMass.h"
+#include "engine/instances/KvRigidInstance.h"
 #include "engine/instances/KvTrussInstance.h"
 #include "engine/math/KvMath.h"
 #include "engine/math/KvVec.h"
@@ -21,8 +22,6 @@ using Platform::Vec4;
 namespace {
 
 constexpr float Epsilon = 1.1920929e-7f;
-
-Vec3 Mul(const Mat3& _m, const Vec3& _v) { return (_m.c0 * _v.x + _m.c1 * _v.y) + _m.c2 * _v.z; }
 
 float DotZFirst(const Vec3& _a, const Vec3& _b) { return _a.z * _b.z + (_a.x * _b.x + _a.y * _b.y); }
 
@@ -114,7 +113,7 @@ Vec3 KvTrussInstance::PointVelocity(uint32_t _n0, uint32_t _n1, uint32_t _n2, fl
 }
 
 float KvTrussInstance::AxisInertia(const Mat3& _inertia, const Vec3& _n) {
-    const Vec3 in = Mul(_inertia, _n);
+    const Vec3 in = KvRigidInstance::MulT(_inertia, _n);
     return (_n.x * in.x + _n.y * in.y) + _n.z * in.z;
 }
 
@@ -207,7 +206,7 @@ void KvTrussInstance::ApplyImpulse(const Vec3& _impulse, const Vec3& _point, uin
     Mat3 inertia, iinertia;
     KvMass::Mass3(x[0], x[1], x[2], Mass(n[0]), Mass(n[1]), Mass(n[2]), m, im, c, inertia, iinertia);
     const Vec3 lin = _impulse * im;
-    Vec3 w = Mul(iinertia, KvMath::cross(_point - c, _impulse));
+    Vec3 w = KvRigidInstance::MulT(iinertia, KvMath::cross(_point - c, _impulse));
     // A collinear face has no inverse tensor: it takes the impulse without turning.
     if (!KvFinite(w)) w = Vec3{0.0f, 0.0f, 0.0f};
     for (int k = 0; k < 3; ++k) AddRigidVelocity(n[k], x[k], c, lin, w);

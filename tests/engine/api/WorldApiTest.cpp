@@ -191,6 +191,29 @@ TEST_F(WorldTest, TrussShapeAttachesItsTrussFirst) {
     EXPECT_EQ(mine, again);
 }
 
+// Mend: a truss shape takes its points from the object's soft body, so an
+// object whose soft body is of another truss refuses it.
+TEST_F(WorldTest, ATrussShapeRefusesASoftBodyOfAnotherTruss) {
+    int32_t truss = Truss();
+    int32_t shape = -1;
+    KvCreateShape(shape);
+    ASSERT_EQ(KvShapeSetTruss(shape, truss), 0);
+
+    int32_t other = Object();
+    int32_t soft = -1;
+    KvWorldObjectAttachTruss(world, other, Truss(), soft);
+    int32_t instance = 12345;
+    EXPECT_EQ(KvWorldObjectAttachShape(world, other, shape, instance), 13);
+    EXPECT_EQ(instance, 12345);
+
+    int32_t same = Object();
+    KvWorldObjectAttachTruss(world, same, truss, soft);
+    EXPECT_EQ(KvWorldObjectAttachShape(world, same, shape, instance), 0);
+    EXPECT_NE(instance, 12345);
+    // Checks come in their order: a missing object before the wrong truss.
+    EXPECT_EQ(KvWorldObjectAttachShape(world, 0x7FFF0000, shape, instance), 2);
+}
+
 TEST_F(WorldTest, JointChainsAreNewestFirstAndDetachable) {
     int32_t o = Object();
     int32_t t = -1, joint = -1;

@@ -2,16 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "engine/containers/KvGlobals.h"
+#include "engine/instances/KvRigidInstance.h"
 #include "engine/instances/KvTrussInstance.h"
+#include "engine/records/KvRigid.h"
 #include "engine/records/KvTruss.h"
 #include "engine/world/KvWorldOps.h"
 
 namespace LattixTest {
 
 using namespace Lattix;
+using Platform::Mat3;
 using Platform::Mat4;
 using Platform::Vec3;
 using Platform::Vec4;
@@ -25,7 +29,8 @@ struct LinkSpec {
     float length, stiffness, damping, elastic, stretching;
 };
 
-// A world and one soft body built from nodes, links and faces; freed after the test.
+// A world and one soft body built from nodes, links and faces, plus any
+// further records a test makes; all freed after the test.
 class TrussTest : public ::testing::Test {
 protected:
     KvWorld* world = nullptr;
@@ -40,12 +45,54 @@ protected:
     void TearDown() override {
         KvWorldOps::Destroy(world);
         KvRecordDestroy(KvGlobals::Get()->trusses, truss->ID);
+        for (auto& destroy : m_records) destroy();
     }
 
-    void Nodes(const std::vector<Vec3>& _p, float _mass = 1.0f) {
+    // A new record of any family with its defaults, destroyed after the world.
+    template <typename R>
+    R* Record(KvPool<KvPtr<R>>& _pool) {
+        R* record = KvRecordCreate(_pool);
+        if constexpr (requires { record->Init(); }) record->Init();
+        const uint32_t id = record->ID;
+        m_records.push_back([&_pool, id] { KvRecordDestroy(_pool, id); });
+        return record;
+    }
+
+    static void Nodes(KvTruss* _truss, const std::vector<Vec3>& _p, float _mass = 1.0f) {
         std::vector<float> m(_p.size(), _mass);
-        truss->AllocateNodes(int32_t(_p.size()));
-        truss->SetNodes(_p.data(), m.data(), 0, int32_t(_p.size()));
+        _truss->AllocateNodes(int32_t(_p.size()));
+        _truss->SetNodes(_p.data(), m.data(), 0, int32_t(_p.size()));
+    }
+
+    void Nodes(const std::vector<Vec3>& _p, float _mass = 1.0f) { Nodes(truss, _p, _mass); }
+
+    // An active object carrying a soft body of `_truss`.
+    uint32_t SoftObject(KvTruss* _truss, const Mat4& _transform) {
+        const uint32_t o = KvWorldOps::CreateObject(world, _transform);
+        KvWorldOps::AttachTruss(world, o, _truss);
+        KvWorldOps::Activate(world, o);
+        return o;
+    }
+
+    KvTrussInstance& SoftOf(uint32_t _object) {
+        return *world->trusses.Get(world->objects.Get(_object).trussID).instance;
+    }
+
+    KvRigid* Rigid(uint32_t _type, float _mass = 2.0f, Vec3 _com = {0.5f, 0.0f, 0.0f},
+                   Mat3 _inertia = {{1, 0, 0}, {0, 2, 0}, {0, 0, 4}}) {
+        KvRigid* r = Record(KvGlobals::Get()->rigids);
+        r->type = _type;
+        r->mass = _mass;
+        r->com = _com;
+        r->inertia = _inertia;
+        return r;
+    }
+
+    // Gives an object a rigid body and activates it.
+    KvRigidInstance& AttachRigid(uint32_t _object, KvRigid* _rigid) {
+        const uint32_t item = KvWorldOps::AttachRigid(world, _object, _rigid);
+        KvWorldOps::Activate(world, _object);
+        return *world->rigids.Get(item).instance;
     }
 
     void Links(const std::vector<LinkSpec>& _links) {
@@ -65,19 +112,19 @@ protected:
         truss->SetLinks(nodes.data(), l.data(), k.data(), c.data(), e.data(), s.data(), 0, n);
     }
 
-    void Faces(const std::vector<uint32_t>& _triples) {
+    static void Faces(KvTruss* _truss, const std::vector<uint32_t>& _triples) {
         const int32_t n = int32_t(_triples.size() / 3);
         std::vector<uint32_t> matter(size_t(n), 0);
         std::vector<float> envelope(size_t(n), 0.0f);
-        truss->AllocateFaces(n);
-        truss->SetFaces(_triples.data(), matter.data(), envelope.data(), 0, n);
+        _truss->AllocateFaces(n);
+        _truss->SetFaces(_triples.data(), matter.data(), envelope.data(), 0, n);
     }
 
+    void Faces(const std::vector<uint32_t>& _triples) { Faces(truss, _triples); }
+
     KvTrussInstance& Spawn(const Mat4& _transform = At(0, 0, 0)) {
-        object = KvWorldOps::CreateObject(world, _transform);
-        uint32_t item = KvWorldOps::AttachTruss(world, object, truss);
-        KvWorldOps::Activate(world, object);
-        return *world->trusses.Get(item).instance;
+        object = SoftObject(truss, _transform);
+        return SoftOf(object);
     }
 
     // One substep as the world step runs it, without contacts.
@@ -88,6 +135,9 @@ protected:
         for (int i = 0; i < _iterations; ++i) _b.Solve(_dT);
         _b.Integrate(_dT);
     }
+
+private:
+    std::vector<std::function<void()>> m_records;
 };
 
 // The unit cube's nodes and outward faces.
