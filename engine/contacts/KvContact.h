@@ -28,12 +28,21 @@ struct KvContact {
     Platform::Vec3 velocity;  // average velocity of A's points relative to B's
     float distance;           // smallest separation of the points that pushed
     KvArray<uint8_t> data;    // point-record stream
+    int32_t pushing;          // records that pushed in the last solver pass
 
     static constexpr int32_t HeaderSize = 4;
 
     static KvContact Create(KvWorld* _world, uint32_t _objectA, uint32_t _objectB);
     // Holds no contact point.
     bool Empty() const { return data.Length == 0; }
+    // Nothing to report: no point, or none that pushed in the last pass.
+    bool Silent() const { return Empty() || pushing == 0; }
+
+    // Generation: clears the stream and finds the points of the current poses.
+    void Compute(float _dT);
+    // One solver pass over every record, then the summary.
+    void Solve(float _dT);
+    void ComputeAverage();
     void Dispose() { data.Dispose(); }
     KvShapeInstance* ShapeA() const;
     KvShapeInstance* ShapeB() const;
