@@ -444,10 +444,12 @@ int32_t KvWorldContactGetInfo(int32_t _worldID, int32_t _contactID, int32_t& _em
     if (!w) return KvNoWorld;
     if (!w->contacts.Exists(uint32_t(_contactID))) return KvNoContact;
     const KvContact& c = w->contacts.Get(uint32_t(_contactID));
-    _empty = Flag(c.Empty());
+    // A contact whose points all stopped pushing reports as empty: it has no
+    // summary to give.
+    _empty = Flag(c.Silent());
     _objectA = int32_t(c.objectA);
     _objectB = int32_t(c.objectB);
-    if (!c.Empty()) {
+    if (!c.Silent()) {
         _avePosition = c.position;
         _aveNormal = c.normal;
         _minDistance = c.distance;
