@@ -73,7 +73,8 @@ const std::string& SaveIntegrity::Key() {
         install = DecodeInstall(store.GetString(InstallPref));
         // A damaged value would make every signature fail for good, so the
         // progress could never be kept: start a new install part instead.
-        if (!install) Platform::Log::Warning("[Save] The stored install part of the signing key is damaged: making a new one.");
+        if (!install)
+            Platform::Log::Warning("[Save] The stored install part of the signing key is damaged: making a new one.");
     }
     if (!install) {
         install = Platform::Crypto::RandomBytes(InstallBytes);

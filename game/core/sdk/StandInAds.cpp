@@ -19,7 +19,8 @@ void StandInAds::ShowRewarded() {
     ++rewardedShown;
     rewardedOpen = true;
     switch (outcome) {
-    case Outcome::Manual: break;
+    case Outcome::Manual:
+        break;
     case Outcome::Earned:
         Impress(AdType::Rewarded, revenue);
         Earn();
@@ -29,7 +30,9 @@ void StandInAds::ShowRewarded() {
         Impress(AdType::Rewarded, revenue);
         Close();
         break;
-    case Outcome::Failed: Fail(); break;
+    case Outcome::Failed:
+        Fail();
+        break;
     }
 }
 
@@ -62,8 +65,12 @@ void StandInAds::Fail() {
 void StandInAds::Impress(AdType _type, double _revenue) {
     const Impression impression{_revenue, "StandIn", std::string("stand-in-") + AdTypeName(_type)};
     switch (_type) {
-    case AdType::Rewarded: rewardedImpression.Raise(&impression); break;
-    case AdType::Interstitial: interstitialImpression.Raise(&impression); break;
+    case AdType::Rewarded:
+        rewardedImpression.Raise(&impression);
+        break;
+    case AdType::Interstitial:
+        interstitialImpression.Raise(&impression);
+        break;
     case AdType::Banner:
         if (banner) banner->impression.Raise(&impression);
         break;

@@ -19,13 +19,20 @@ enum class CoinSource : int32_t {
 // The value's name ("Run", "RunAd", ...); the number for a value that has none.
 inline std::string CoinSourceName(CoinSource _source) {
     switch (_source) {
-    case CoinSource::Run: return "Run";
-    case CoinSource::RunAd: return "RunAd";
-    case CoinSource::Stage: return "Stage";
-    case CoinSource::StageAd: return "StageAd";
-    case CoinSource::GarageBonus: return "GarageBonus";
-    case CoinSource::Daily: return "Daily";
-    case CoinSource::Achievement: return "Achievement";
+    case CoinSource::Run:
+        return "Run";
+    case CoinSource::RunAd:
+        return "RunAd";
+    case CoinSource::Stage:
+        return "Stage";
+    case CoinSource::StageAd:
+        return "StageAd";
+    case CoinSource::GarageBonus:
+        return "GarageBonus";
+    case CoinSource::Daily:
+        return "Daily";
+    case CoinSource::Achievement:
+        return "Achievement";
     }
     return std::to_string(int32_t(_source));
 }

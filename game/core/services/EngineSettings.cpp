@@ -7,6 +7,7 @@ namespace Bentfold {
 
 IGraphicsSettings* EngineSettings::s_graphics = nullptr;
 IAudioSettings* EngineSettings::s_audio = nullptr;
+unsigned EngineSettings::s_generation = 0;
 
 IGraphicsSettings& EngineSettings::graphics() {
     static RecordingGraphicsSettings s_standIn;
@@ -21,6 +22,7 @@ IAudioSettings& EngineSettings::audio() {
 void EngineSettings::Use(IGraphicsSettings* _graphics, IAudioSettings* _audio) {
     s_graphics = _graphics;
     s_audio = _audio;
+    ++s_generation;
 }
 
 } // namespace Bentfold

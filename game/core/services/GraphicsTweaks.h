@@ -21,6 +21,9 @@ public:
     static void SetGrass(bool _on);
 
 private:
+    // The renderer's settings; a different renderer from the last one starts
+    // the remembered values and hooks over.
+    static IGraphicsSettings& Graphics();
     static void ApplyGrass();
     static void Restore();
 
@@ -30,6 +33,7 @@ private:
     static bool s_grassHooked;
     static std::map<uint64_t, float> s_grassDistance;
     static uint64_t s_bloomVolume;
+    static unsigned s_generation;
 };
 
 } // namespace Bentfold

@@ -7,9 +7,7 @@ namespace Bentfold {
 
 using Platform::TextFormat;
 
-RecordingGraphicsSettings::RecordingGraphicsSettings() {
-    defaultPipeline = AddPipeline(Pipeline{50.0f, 1.0f, false});
-}
+RecordingGraphicsSettings::RecordingGraphicsSettings() { defaultPipeline = AddPipeline(Pipeline{50.0f, 1.0f, false}); }
 
 void RecordingGraphicsSettings::SetQualityLevel(int _level, bool _applyExpensiveChanges) {
     m_level = _level;

@@ -81,26 +81,46 @@ int64_t Wallet::Limit(CoinSource _source) {
         m_dailiesToday = 0;
     }
     switch (_source) {
-    case CoinSource::Run: return MaxRun;
-    case CoinSource::RunAd: return MaxAdExtra * m_lastRun;
-    case CoinSource::Stage: return MaxStage;
-    case CoinSource::StageAd: return MaxAdExtra * m_lastStage;
-    case CoinSource::GarageBonus: return m_garageBonusesToday < MaxGarageBonusesPerDay ? MaxGarageBonus : 0;
-    case CoinSource::Daily: return m_dailiesToday < MaxDailiesPerDay ? MaxDaily : 0;
-    case CoinSource::Achievement: return MaxAchievement;
+    case CoinSource::Run:
+        return MaxRun;
+    case CoinSource::RunAd:
+        return MaxAdExtra * m_lastRun;
+    case CoinSource::Stage:
+        return MaxStage;
+    case CoinSource::StageAd:
+        return MaxAdExtra * m_lastStage;
+    case CoinSource::GarageBonus:
+        return m_garageBonusesToday < MaxGarageBonusesPerDay ? MaxGarageBonus : 0;
+    case CoinSource::Daily:
+        return m_dailiesToday < MaxDailiesPerDay ? MaxDaily : 0;
+    case CoinSource::Achievement:
+        return MaxAchievement;
     }
     return 0;
 }
 
 void Wallet::Paid(CoinSource _source, int64_t _amount) {
     switch (_source) {
-    case CoinSource::Run: m_lastRun = _amount; break;
-    case CoinSource::RunAd: m_lastRun = 0; break;
-    case CoinSource::Stage: m_lastStage = _amount; break;
-    case CoinSource::StageAd: m_lastStage = 0; break;
-    case CoinSource::GarageBonus: ++m_garageBonusesToday; break;
-    case CoinSource::Daily: ++m_dailiesToday; break;
-    case CoinSource::Achievement: break;
+    case CoinSource::Run:
+        m_lastRun = _amount;
+        break;
+    case CoinSource::RunAd:
+        m_lastRun = 0;
+        break;
+    case CoinSource::Stage:
+        m_lastStage = _amount;
+        break;
+    case CoinSource::StageAd:
+        m_lastStage = 0;
+        break;
+    case CoinSource::GarageBonus:
+        ++m_garageBonusesToday;
+        break;
+    case CoinSource::Daily:
+        ++m_dailiesToday;
+        break;
+    case CoinSource::Achievement:
+        break;
     }
 }
 

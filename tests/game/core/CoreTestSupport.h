@@ -31,8 +31,7 @@ protected:
         for (char& c : name) {
             if (c == '/') c = '-';
         }
-        folder = (std::filesystem::temp_directory_path() /
-                  ("bentfold-core-" + std::to_string(::getpid()) + "-" + name))
+        folder = (std::filesystem::temp_directory_path() / ("bentfold-core-" + std::to_string(::getpid()) + "-" + name))
                      .string();
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);

@@ -87,7 +87,8 @@ TEST_F(Save, ValuesRoundTripAndVehiclesAreFoundById) {
         save.Load();
         SaveData& data = save.data();
         data.selectedVehicle = "pickup";
-        data.vehicles.push_back(VehicleSave{"pickup", "long", 2, -1, "matte", "FF8800", "112233", {"matte"}, {"long:1"}, {}});
+        data.vehicles.push_back(
+            VehicleSave{"pickup", "long", 2, -1, "matte", "FF8800", "112233", {"matte"}, {"long:1"}, {}});
         data.vehicles.push_back(VehicleSave{"Pickup", "", -1, 0, "", "", "", {}, {}, {"short:2"}});
         data.settings.language = "Russian";
         data.settings.renderScale = 0.8f;
@@ -115,6 +116,7 @@ TEST_F(Save, ValuesRoundTripAndVehiclesAreFoundById) {
 }
 
 // The game part of the key is compiled in; a change to it would turn every save ever written into a tampered one.
+// The expected texts are HMAC-SHA256 under the 48 table bytes followed by the bytes 0..15, worked out apart.
 TEST_F(Save, SigningKeyStaysTheSameAcrossBuilds) {
     std::vector<uint8_t> install(16);
     for (size_t i = 0; i < install.size(); ++i) install[i] = uint8_t(i);
@@ -238,7 +240,8 @@ TEST_F(Save, ADamagedInstallPartIsReplacedAndTheSaveTampered) {
         prefs->Save();
         auto save = Loaded();
         EXPECT_TRUE(save->tampered()) << damaged;
-        EXPECT_TRUE(capture.Contains("[Save] The stored install part of the signing key is damaged: making a new one."));
+        EXPECT_TRUE(
+            capture.Contains("[Save] The stored install part of the signing key is damaged: making a new one."));
         const std::string fresh = prefs->GetString(SaveIntegrity::InstallPref);
         EXPECT_EQ(Platform::Crypto::Base64Decode(fresh)->size(), 16u);
         EXPECT_EQ(Platform::Preferences(folder + "/prefs.json").GetString(SaveIntegrity::InstallPref), fresh);

@@ -228,14 +228,14 @@ INSTANTIATE_TEST_SUITE_P(
                    {CoinSource::StageAd, 10000, 0, "[Wallet] StageAd: 10000 is over the limit 0, paid 0."},
                    {CoinSource::Stage, 500, 500, ""},
                    {CoinSource::StageAd, 1500, 1000, "[Wallet] StageAd: 1500 is over the limit 1000, paid 1000."}}},
-        LimitCase{"FiveGarageBonusesADay",
-                  {{CoinSource::GarageBonus, 5000, 3000,
-                    "[Wallet] GarageBonus: 5000 is over the limit 3000, paid 3000."},
-                   {CoinSource::GarageBonus, 3000, 3000, ""},
-                   {CoinSource::GarageBonus, 3000, 3000, ""},
-                   {CoinSource::GarageBonus, 3000, 3000, ""},
-                   {CoinSource::GarageBonus, 1, 1, ""},
-                   {CoinSource::GarageBonus, 3000, 0, "[Wallet] GarageBonus: 3000 is over the limit 0, paid 0."}}},
+        LimitCase{
+            "FiveGarageBonusesADay",
+            {{CoinSource::GarageBonus, 5000, 3000, "[Wallet] GarageBonus: 5000 is over the limit 3000, paid 3000."},
+             {CoinSource::GarageBonus, 3000, 3000, ""},
+             {CoinSource::GarageBonus, 3000, 3000, ""},
+             {CoinSource::GarageBonus, 3000, 3000, ""},
+             {CoinSource::GarageBonus, 1, 1, ""},
+             {CoinSource::GarageBonus, 3000, 0, "[Wallet] GarageBonus: 3000 is over the limit 0, paid 0."}}},
         LimitCase{"ThreeDailiesADay",
                   {{CoinSource::Daily, 4000, 4000, ""},
                    {CoinSource::Daily, 4500, 4000, "[Wallet] Daily: 4500 is over the limit 4000, paid 4000."},
@@ -245,8 +245,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {{CoinSource::Achievement, 150000, 150000, ""},
                    {CoinSource::Achievement, 200000, 150000,
                     "[Wallet] Achievement: 200000 is over the limit 150000, paid 150000."}}},
-        LimitCase{"UnknownSource",
-                  {{CoinSource(99), 10, 0, "[Wallet] 99: 10 is over the limit 0, paid 0."}}}),
+        LimitCase{"UnknownSource", {{CoinSource(99), 10, 0, "[Wallet] 99: 10 is over the limit 0, paid 0."}}}),
     [](const ::testing::TestParamInfo<LimitCase>& _info) { return std::string(_info.param.name); });
 
 TEST_F(WalletFixture, DayLimitsStartOverAtLocalMidnightAndAtEveryStart) {
