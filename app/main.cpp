@@ -1,12 +1,14 @@
 #include "engine/math/KvLibm.h"
+#include "game/core/sdk/SdkBoot.h"
 #include "platform/base/Log.h"
 #include "platform/scene/StartupHooks.h"
 
-// The game program. It runs the start-up hooks (none are listed yet) where the
-// first scene will load; until the game's scenes exist it says what it cannot do.
+// The game program. It runs the start-up hooks where the first scene will load;
+// until the game's scenes exist it says what it cannot do.
 int main() {
     // Before any other code of the system: the physics core binds the C maths library.
     Lattix::KvLibm::InitializeOnLoad();
+    Platform::StartupHooks::Add(Platform::StartupPhase::BeforeFirstScene, "SdkBoot", Bentfold::Sdk::SdkBoot::Start);
     Platform::StartupHooks::RunAll();
     Platform::Log::Info(
         "Bentfold: the platform started; the game's scenes are not built yet, so there is nothing to play.");
