@@ -23,6 +23,11 @@ namespace {
 class Templates : public testing::Test {
 protected:
     void SetUp() override { UseFixtureContent(); }
+    void TearDown() override {
+        for (AssetHandle<ObjectTemplate>& handle : m_handles) {
+            if (handle.IsValid()) handle.Release();
+        }
+    }
 
     std::shared_ptr<ObjectTemplate> LoadCrate() {
         AssetHandle<ObjectTemplate> handle = Assets::LoadAsync<ObjectTemplate>("templates/Crate");
