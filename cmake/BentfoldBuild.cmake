@@ -81,19 +81,3 @@ function(bentfold_test target)
     PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1")
 endfunction()
 
-# Copies content files into the build tree's content folder `subfolder`, where the
-# program reads them, and makes `target` depend on the copies.
-function(bentfold_bundle_content target subfolder)
-  set(copies)
-  foreach(file IN LISTS ARGN)
-    get_filename_component(name ${file} NAME)
-    set(copy ${CMAKE_BINARY_DIR}/content/${subfolder}/${name})
-    add_custom_command(OUTPUT ${copy}
-      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${file} ${copy}
-      DEPENDS ${file}
-      COMMENT "Bundling ${subfolder}/${name}")
-    list(APPEND copies ${copy})
-  endforeach()
-  add_custom_target(${target}_content ALL DEPENDS ${copies})
-  add_dependencies(${target} ${target}_content)
-endfunction()

@@ -16,4 +16,10 @@ void AsyncOperation::Complete() {
     completed.Raise();
 }
 
+void AsyncOperation::Fail() {
+    if (m_done) return;
+    m_failed = true;
+    Complete();
+}
+
 } // namespace Platform

@@ -4,7 +4,7 @@
 #include <cxxabi.h>
 #include <memory>
 #include <string>
-#include <typeinfo>
+#include <typeindex>
 
 #include "platform/base/Log.h"
 #include "platform/scene/Component.h"
@@ -13,13 +13,6 @@
 namespace Platform {
 
 namespace {
-
-std::string TypeName(const std::type_info& _type) {
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(_type.name(), nullptr, nullptr, &status),
-                                                std::free);
-    return status == 0 && name ? std::string(name.get()) : std::string(_type.name());
-}
 
 std::string Describe(std::exception_ptr _exception) {
     try {
@@ -32,6 +25,17 @@ std::string Describe(std::exception_ptr _exception) {
 }
 
 } // namespace
+
+std::string TypeName(std::type_index _type) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(_type.name(), nullptr, nullptr, &status),
+                                                std::free);
+    return status == 0 && name ? std::string(name.get()) : std::string(_type.name());
+}
+
+void LogException(std::string_view _what, std::exception_ptr _exception) {
+    Log::Error(std::string(_what) + " threw: " + Describe(_exception));
+}
 
 void LogCallbackException(const Component& _component, std::string_view _callback, std::exception_ptr _exception) {
     Log::Error("[" + TypeName(typeid(_component)) + "] " + std::string(_callback) + " threw on '" +

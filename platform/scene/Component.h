@@ -10,6 +10,7 @@ namespace Platform {
 
 class Collider; // the physics bridge's trigger and collision shapes
 class GameObject;
+class SettingsReader;
 class Transform;
 
 // A behaviour on a scene object. The platform calls the virtual callbacks below
@@ -48,6 +49,10 @@ public:
 protected:
     Component() = default;
 
+    // For a component built from a scene or template file: once, before Awake,
+    // with its entry of the file. Every object of the file exists by then, so
+    // references to them resolve here.
+    virtual void ReadSettings(const SettingsReader& _settings) { (void)_settings; }
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void OnDisable() {}
@@ -71,6 +76,7 @@ protected:
 
 private:
     friend class GameObject;
+    friend class ObjectTree;
     friend class SceneRuntime;
 
     GameObject* m_gameObject = nullptr;

@@ -40,9 +40,10 @@ private:
 // StartRoutine. It runs at once up to its first wait, then is stepped once per
 // frame, after the per-frame callbacks, until it ends, is stopped, or its
 // component is destroyed or its object deactivated. It can wait for a frame,
-// scaled or real seconds, an AsyncOperation (a shared_ptr to one) or another
-// routine (co_await Other()), which then runs at once and is waited for; what
-// the inner routine throws reaches the outer one.
+// scaled or real seconds, an AsyncOperation (a shared_ptr to one, or a handle
+// whose operation() gives one) or another routine (co_await Other()), which
+// then runs at once and is waited for; what the inner routine throws reaches
+// the outer one.
 class Routine {
 public:
     struct promise_type;
@@ -116,6 +117,12 @@ struct Routine::promise_type {
     requires std::derived_from<T, AsyncOperation> WaitAwaiter await_transform(std::shared_ptr<T> _operation) {
         return WaitFor(std::move(_operation));
     }
+    // A handle onto an operation (an asset load handle, say).
+    template <class T>
+    requires requires(const T& _t) {
+        { _t.operation() } -> std::convertible_to<std::shared_ptr<AsyncOperation>>;
+    }
+    WaitAwaiter await_transform(const T& _handle) { return WaitFor(_handle.operation()); }
     NestedAwaiter await_transform(Routine&& _child) { return {std::move(_child)}; }
 
 private:

@@ -8,12 +8,12 @@
 
 namespace Platform {
 
-RoutineHandle RoutineScheduler::Start(Component& _owner, Routine _routine) {
+RoutineHandle RoutineScheduler::Start(Component* _owner, Routine _routine) {
     RoutineHandle handle;
     if (!_routine) return handle;
     auto state = std::make_unique<RoutineState>();
     state->id = ++m_lastId;
-    state->owner = &_owner;
+    state->owner = _owner;
     state->leaf = _routine.m_handle;
     _routine.m_handle.promise().state = state.get();
     state->root = std::move(_routine);
@@ -66,7 +66,7 @@ void RoutineScheduler::Clear() {
 }
 
 bool RoutineScheduler::Ready(const RoutineState& _state) const {
-    if (Time::frameCount() <= _state.waitFrame || SceneRuntime::Leaving(*_state.owner)) return false;
+    if (Time::frameCount() <= _state.waitFrame || (_state.owner && SceneRuntime::Leaving(*_state.owner))) return false;
     const RoutineWait& wait = _state.wait;
     switch (wait.kind) {
     case RoutineWait::Kind::Frame:
@@ -88,7 +88,11 @@ void RoutineScheduler::Resume(RoutineState& _state) {
     _state.running = false;
     Routine::Handle root = _state.root.m_handle;
     if (root.done() && root.promise().exception) {
-        LogCallbackException(*_state.owner, "a routine", root.promise().exception);
+        if (_state.owner) {
+            LogCallbackException(*_state.owner, "a routine", root.promise().exception);
+        } else {
+            LogException("[Scene] a platform routine", root.promise().exception);
+        }
     }
     if (root.done() || _state.finished) Finish(_state);
 }

@@ -16,7 +16,7 @@ struct RoutineState {
     std::uint64_t id = 0;
     Routine root;
     Routine::Handle leaf;
-    Component* owner = nullptr;
+    Component* owner = nullptr; // none for the platform's own (loads), which outlive scenes
     RoutineWait wait;
     int waitFrame = 0; // the frame in which it began to wait
     bool running = false;
@@ -27,8 +27,8 @@ struct RoutineState {
 // Part of the scene machinery; game code uses Component::StartRoutine.
 class RoutineScheduler {
 public:
-    // Runs _routine up to its first wait and keeps it; the owner has been checked.
-    RoutineHandle Start(Component& _owner, Routine _routine);
+    // Runs _routine up to its first wait and keeps it; the owner, if any, has been checked.
+    RoutineHandle Start(Component* _owner, Routine _routine);
     void Stop(RoutineHandle _handle);
     void StopAll(const Component& _owner);
     // Resumes every routine whose wait is over.

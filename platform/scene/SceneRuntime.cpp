@@ -291,7 +291,11 @@ RoutineHandle SceneRuntime::StartRoutine(Component& _owner, Routine _routine) {
         Log::Error("[Scene] a routine cannot start on '" + object.name + "': the object is inactive or destroyed");
         return {};
     }
-    return m_routines.Start(_owner, std::move(_routine));
+    return m_routines.Start(&_owner, std::move(_routine));
+}
+
+RoutineHandle SceneRuntime::StartPlatformRoutine(Routine _routine) {
+    return m_routines.Start(nullptr, std::move(_routine));
 }
 
 void SceneRuntime::EndBatch() {

@@ -50,6 +50,9 @@ public:
     void DestroyImmediate(Object* _object);
     void SendTrigger(GameObject& _object, TriggerEvent _event, Collider& _other);
     RoutineHandle StartRoutine(Component& _owner, Routine _routine);
+    // A routine of the platform itself (scene and asset loads): stepped with the
+    // others, owned by no component, so it survives the scene that asked for it.
+    RoutineHandle StartPlatformRoutine(Routine _routine);
 
     // Creation batches: components that become active while one is open are
     // created together, in execution order, when the outermost one closes.

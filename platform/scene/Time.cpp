@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/base/Log.h"
+#include "platform/base/TextFormat.h"
 
 namespace Platform {
 
@@ -99,6 +100,19 @@ float Time::realtimeSinceStartup() {
 }
 
 LocalDateTime Time::localNow() { return State().clock->LocalNow(); }
+
+std::string Time::localDateKey() {
+    LocalDateTime now = localNow();
+    return TextFormat::Format("{0:0000}{1:00}{2:00}", now.year, now.month, now.day);
+}
+
+int Time::secondsToLocalMidnight() {
+    constexpr int SecondsPerDay = 24 * 60 * 60;
+    LocalDateTime now = localNow();
+    // A leap second (23:59:60) still leaves one second to go.
+    return std::max(1, SecondsPerDay - (now.hour * 60 + now.minute) * 60 - now.second);
+}
+
 bool Time::inFixedStep() { return State().inFixedStep; }
 
 void Time::SetClock(Clock* _clock) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "platform/scene/Clock.h"
 
 namespace Platform {
@@ -44,6 +46,11 @@ public:
     // Real seconds since start, read from the clock now.
     static float realtimeSinceStartup();
     static LocalDateTime localNow();
+    // The local date as "yyyyMMdd": the key of per-day counters.
+    static std::string localDateKey();
+    // Seconds from now to the next local midnight, 1..86400, counted on the
+    // wall clock (midnight of today plus one day, minus now).
+    static int secondsToLocalMidnight();
 
     static bool inFixedStep();
 

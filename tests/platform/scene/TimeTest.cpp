@@ -149,3 +149,40 @@ TEST(Time, TheLocalDateFollowsTheInjectedClock) {
     runner.clock().Advance(3600.0 * 25);
     EXPECT_EQ(Time::localNow(), (LocalDateTime{2024, 3, 1, 0, 0, 0})); // a leap year
 }
+
+namespace {
+
+struct DayCase {
+    LocalDateTime now;
+    const char* dayKey;
+    int secondsToMidnight;
+};
+
+class DayKeys : public testing::TestWithParam<DayCase> {};
+
+} // namespace
+
+TEST_P(DayKeys, ComeFromTheInjectedClock) {
+    const DayCase& c = GetParam();
+    HeadlessRunner runner;
+    runner.clock().SetLocalNow(c.now);
+    EXPECT_EQ(Time::localDateKey(), c.dayKey);
+    EXPECT_EQ(Time::secondsToLocalMidnight(), c.secondsToMidnight);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dates, DayKeys,
+                         testing::Values(DayCase{{2024, 3, 9, 23, 59, 59}, "20240309", 1},
+                                         DayCase{{2024, 12, 31, 0, 0, 0}, "20241231", 86400},
+                                         DayCase{{2025, 1, 1, 12, 30, 15}, "20250101", 41385},
+                                         DayCase{{987, 7, 4, 6, 0, 0}, "09870704", 64800}));
+
+TEST(Time, TheDayKeyTurnsAtLocalMidnight) {
+    HeadlessRunner runner;
+    runner.clock().SetLocalNow({2024, 2, 28, 23, 59, 50});
+    EXPECT_EQ(Time::localDateKey(), "20240228");
+    runner.clock().Advance(Time::secondsToLocalMidnight() - 1);
+    EXPECT_EQ(Time::localDateKey(), "20240228");
+    runner.clock().Advance(1.0);
+    EXPECT_EQ(Time::localDateKey(), "20240229");
+    EXPECT_EQ(Time::secondsToLocalMidnight(), 86400);
+}
