@@ -5,6 +5,7 @@
 
 #include "engine/containers/KvArray.h"
 #include "engine/contacts/KvContactPoints.h"
+#include "engine/trees/KvBounds.h"
 #include "platform/base/Vec3.h"
 
 namespace Lattix {
@@ -91,6 +92,87 @@ struct KvContact {
     void AddNX(int16_t _kind, const NXPoint& _p);
     void AddEX(int16_t _kind, const EXPoint& _p);
     void AddFX(int16_t _kind, const FXPoint& _p);
+
+    // ---- Generation (KvContactGeneration.cpp) ------------------------------------------
+
+    // What one triangle pair hands to the point builders. Entry k of A's feature is node
+    // A(k) = ai[afi[k]], of B's B(k) = bi[bfi[k]].
+    struct Gen {
+        const uint32_t* ai;  // A's three corner nodes
+        const uint32_t* afi; // A's feature: corner numbers 0..2 in query order
+        const uint32_t* bi;  // B's three corners: nodes, mesh vertices or heightmap samples
+        const uint32_t* bfi; // B's feature; null against a convex
+        Platform::Vec3 n;    // unit normal of the pair, from B towards A
+        float d;             // separation after the margins
+        float f0;            // static friction of the pair
+        float f1;            // sliding friction of the pair
+        int32_t mode;        // 0 soft B, 1 static B, 2 B carried by a rigid body
+        bool meshFaceEdge;   // A's whole face against an edge of a mesh face
+    };
+
+    // The closest features of a triangle pair: per side 1 (vertex), 2 (edge) or 3 (face)
+    // entries, their corner numbers and barycentric weights.
+    struct Features {
+        Platform::Vec3 n; // from B towards A
+        float d;          // separation after the margins
+        uint32_t countA, countB;
+        uint32_t listA[3], listB[3];
+        float weightA[3], weightB[3];
+    };
+
+    static uint32_t A(const Gen& _g, uint32_t _k) { return _g.ai[_g.afi[_k]]; }
+    static uint32_t B(const Gen& _g, uint32_t _k) { return _g.bi[_g.bfi[_k]]; }
+
+    // Whether two facing triangles are within reach; fills both features. `_marginA` and
+    // `_marginB` are the shapes' collision margins.
+    static bool FaceFaceContact(const Platform::Vec3* _a, float _marginA, const Platform::Vec3* _b, float _marginB,
+                                float _shift, Features& _out);
+    // Whether a point cloud lies within reach in front of a triangle; fills A's feature.
+    static bool FaceConvexContact(const Platform::Vec3* _a, float _marginA, const KvShapeInstance& _b, float _marginB,
+                                  float _convexMargin, float _shift, Features& _out);
+    // The triangles are farther apart than `_limit` by their boxes or either one's plane.
+    static bool Separated(const Platform::Vec3* _a, const Platform::Vec3* _b, float _limit);
+    // All three points on one side of the plane (`_o`, `_n`), farther than the limit.
+    static bool PlaneSeparation(const Platform::Vec3& _o, const Platform::Vec3& _n, const Platform::Vec3& _p0,
+                                const Platform::Vec3& _p1, const Platform::Vec3& _p2, float _nn, float _limit2);
+    // `_v` scaled by the bare reciprocal-square-root estimate of its squared length.
+    static Platform::Vec3 Normalize(const Platform::Vec3& _v);
+
+private:
+    void TrussTrussContact(KvShapeInstance& _a, KvShapeInstance& _b);
+    void TrussMeshContact(KvShapeInstance& _a, KvShapeInstance& _b);
+    void TrussTerrainContact(KvShapeInstance& _a, KvShapeInstance& _b);
+    void TrussConvexContact(KvShapeInstance& _a, KvShapeInstance& _b);
+    void PairsTT(KvShapeInstance& _a, KvShapeInstance& _b, uint32_t _nodeA, uint32_t _nodeB, float _shift);
+    void PairsTM(KvShapeInstance& _a, KvShapeInstance& _b, uint32_t _nodeA, uint32_t _nodeB, float _shift,
+                 float _planeMargin, bool _rigid);
+    // A's tree against one heightmap triangle's box.
+    void QueryTerrain(KvShapeInstance& _a, KvShapeInstance& _b, uint32_t _node, const KvBounds& _box,
+                      const uint32_t* _samples, const Platform::Vec3* _corners, float _shift);
+    // A's tree against B's object box; each leaf face is tested against the whole cloud.
+    void QueryConvex(KvShapeInstance& _a, KvShapeInstance& _b, uint32_t _node, const KvBounds& _box, float _shift,
+                     bool _rigid);
+    void TrussTrussFaces(KvShapeInstance& _a, KvShapeInstance& _b, uint32_t _faceA, uint32_t _faceB, float _shift);
+    void TrussMeshFaces(KvShapeInstance& _a, KvShapeInstance& _b, uint32_t _faceA, uint32_t _faceB, float _shift,
+                        bool _rigid);
+    void TerrainFace(KvShapeInstance& _a, KvShapeInstance& _b, uint32_t _faceA, const uint32_t* _samples,
+                     const Platform::Vec3* _corners, float _shift);
+    void TerrainTriangle(KvShapeInstance& _a, KvShapeInstance& _b, const Platform::Vec3& _origin,
+                         const uint32_t* _samples, float _shift, float _marginB);
+    void ConvexFace(KvShapeInstance& _a, KvShapeInstance& _b, uint32_t _faceA, float _shift, bool _rigid);
+
+    // Turns the closest features into points; corner positions in corner order.
+    void ProcessFeatures(const Gen& _g, const Platform::Vec3* _a, const Platform::Vec3* _b, uint32_t _countA,
+                         const float* _weightA, uint32_t _countB, const float* _weightB);
+    // Clipping; corner positions in feature order.
+    void ClipFaceFace(const Gen& _g, const Platform::Vec3* _a, const Platform::Vec3* _b);
+    void ClipEdgeFace(const Gen& _g, const Platform::Vec3* _a, const Platform::Vec3* _b);
+    void ClipFaceEdge(const Gen& _g, const Platform::Vec3* _a, const Platform::Vec3* _b);
+    // Entry `_k` of one side lies over the other side's face at weights (`_u`, `_v`).
+    void ClipVertexA(const Gen& _g, uint32_t _k, float _u, float _v);
+    void ClipVertexB(const Gen& _g, uint32_t _k, float _u, float _v);
+    // Builds the record of truss kind `_kind` (0..5) from entries (a, b, c, e) and adds it.
+    void Emit(const Gen& _g, int32_t _kind, uint32_t _a, uint32_t _b, uint32_t _c, uint32_t _e, float _s, float _t);
 };
 
 } // namespace Lattix
