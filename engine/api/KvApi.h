@@ -61,6 +61,13 @@ int32_t KvWorldSetGlobalPressure(int32_t _worldID, float _pressure);
 int32_t KvWorldGetGlobalPressure(int32_t _worldID, float& _pressure);
 int32_t KvWorldSetColliding(int32_t _worldID, int32_t _layerA, int32_t _layerB, int32_t _yes);
 int32_t KvWorldGetColliding(int32_t _worldID, int32_t _layerA, int32_t _layerB, int32_t& _yes);
+// One step (2^substepPower substeps), returning when it is done.
+int32_t KvWorldAdvance(int32_t _worldID);
+// Render state at fraction `_t` of a step: from the snapshot while the world
+// renders one, else from the live state.
+int32_t KvWorldInterpolate(int32_t _worldID, float _t);
+// Accumulates `_deltaTime` and runs whole steps for it.
+int32_t KvWorldStep(int32_t _worldID, float _deltaTime);
 
 // Group family.
 int32_t KvWorldCreateGroup(int32_t _worldID, int32_t& _groupID);

@@ -89,6 +89,31 @@ int32_t KvWorldGetColliding(int32_t _worldID, int32_t _layerA, int32_t _layerB, 
     return KvOk;
 }
 
+int32_t KvWorldAdvance(int32_t _worldID) {
+    KvWorld* w = FindWorld(_worldID);
+    if (!w) return KvNoWorld;
+    KvWorldOps::Advance(w);
+    return KvOk;
+}
+
+int32_t KvWorldInterpolate(int32_t _worldID, float _t) {
+    KvWorld* w = FindWorld(_worldID);
+    if (!w) return KvNoWorld;
+    if (KvWorldOps::RendersSnapshot(w)) {
+        KvWorldOps::InterpolateSnapshot(w, _t);
+    } else {
+        KvWorldOps::Interpolate(w, _t);
+    }
+    return KvOk;
+}
+
+int32_t KvWorldStep(int32_t _worldID, float _deltaTime) {
+    KvWorld* w = FindWorld(_worldID);
+    if (!w) return KvNoWorld;
+    KvWorldOps::Step(w, _deltaTime);
+    return KvOk;
+}
+
 int32_t KvWorldCreateGroup(int32_t _worldID, int32_t& _groupID) {
     KvWorld* w = FindWorld(_worldID);
     if (!w) return KvNoWorld;

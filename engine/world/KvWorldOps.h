@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/world/KvWorld.h"
+#include "platform/base/JobSystem.h"
 
 namespace Lattix {
 
@@ -54,6 +55,17 @@ struct KvWorldOps {
 
     static void Colliding(KvWorld* _world, uint32_t _layerA, uint32_t _layerB, bool _yes);
     static bool Colliding(const KvWorld* _world, uint32_t _layerA, uint32_t _layerB);
+
+    // The step: numbered stages, one step inline or as a chain of jobs, the
+    // accumulating driver, and interpolation of the live state or the snapshot.
+    static void RunStage(KvWorld* _world, int32_t _stage, float _x, const Platform::Vec3& _gravity);
+    static void Advance(KvWorld* _world);
+    static Platform::JobHandle ScheduleAdvance(KvWorld* _world, Platform::JobHandle _after);
+    static void Step(KvWorld* _world, float _elapsed);
+    static void Interpolate(KvWorld* _world, float _t);
+    static void InterpolateSnapshot(KvWorld* _world, float _t);
+    static bool RendersSnapshot(const KvWorld* _world) { return _world->RendersSnapshot(); }
+    static bool RenderActive(const KvWorld* _world, uint32_t _objectID);
 };
 
 } // namespace Lattix

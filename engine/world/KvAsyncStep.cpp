@@ -1,0 +1,73 @@
+#include "engine/world/KvAsyncStep.h"
+
+#include <execinfo.h>
+
+#include <cstdlib>
+
+#include "engine/api/KvApiLookup.h"
+#include "engine/world/KvJobs.h"
+#include "engine/world/KvWorldOps.h"
+
+namespace Lattix {
+
+int32_t KvAsyncStep::SyncWaits = 0;
+int32_t KvAsyncStep::SyncBlocked = 0;
+bool KvAsyncStep::TraceSyncs = false;
+std::string KvAsyncStep::LastSyncCaller;
+Platform::JobHandle KvAsyncStep::s_handle;
+KvWorld* KvAsyncStep::s_world = nullptr;
+bool KvAsyncStep::s_inFlight = false;
+
+namespace {
+
+std::string StackTrace() {
+    void* frames[32];
+    const int count = backtrace(frames, 32);
+    char** names = backtrace_symbols(frames, count);
+    std::string trace;
+    for (int i = 1; names && i < count; ++i) trace += std::string(names[i]) + "\n";
+    std::free(names);
+    return trace;
+}
+
+} // namespace
+
+void KvAsyncStep::Sync() {
+    if (!s_inFlight) return;
+    s_inFlight = false;
+    ++SyncWaits;
+    Platform::JobSystem& jobs = KvJobs::System();
+    if (!jobs.IsFinished(s_handle)) ++SyncBlocked;
+    if (TraceSyncs) LastSyncCaller = StackTrace();
+    jobs.Wait(s_handle);
+    s_handle = Platform::JobHandle();
+    s_world->asyncInFlight = 0;
+    s_world = nullptr;
+}
+
+void KvAsyncStep::Snapshot(int32_t _worldID) {
+    Sync();
+    KvWorld* w = FindWorld(_worldID);
+    if (!w) return;
+    w->asyncRender = 1;
+    KvWorldOps::RunStage(w, 26, 0.0f, w->gravity);
+}
+
+void KvAsyncStep::Kick(int32_t _worldID) {
+    Sync();
+    KvWorld* w = FindWorld(_worldID);
+    if (!w) return;
+    s_handle = KvWorldOps::ScheduleAdvance(w, Platform::JobHandle());
+    w->asyncInFlight = 1;
+    s_world = w;
+    s_inFlight = true;
+}
+
+void KvAsyncStep::Disable(int32_t _worldID) {
+    Sync();
+    KvWorld* w = FindWorld(_worldID);
+    if (!w) return;
+    w->asyncRender = 0;
+}
+
+} // namespace Lattix

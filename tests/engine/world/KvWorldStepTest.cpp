@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "tools/scenes/LattixScenes.h"
+#include "engine/api/KvApiLookup.h"
+#include "engine/instances/KvTrussInstance.h"
+#include "engine/world/KvAsyncStep.h"
+#include "engine/world/KvJobs.h"
+#include "engine/world/KvWorldOps.h"
+#include "platform/base/JobSystem.h"
+
+using namespace LattixScenes;
+using Platform::JobSystem;
+
+namespace {
+
+class StepTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        KvAsyncStep::Sync();
+        KvJobs::SetSystem(nullptr);
+        KvClear();
+    }
+
+    static KvTrussInstance* Soft(int32_t _world, int32_t _object) {
+        KvWorld* w = FindWorld(_world);
+        return w->trusses.Get(w->objects.Get(uint32_t(_object)).trussID).instance;
+    }
+
+    // A free truss (no shape), so nothing but gravity acts: one node, or a
+    // triangle whose frame the object follows.
+    static int32_t FreeNode(int32_t _world, float _z, int32_t _nodes = 1) {
+        int32_t truss = -1, o = -1, instance = -1;
+        KvCreateTruss(truss);
+        const Vec3 p[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+        const float m[3] = {1.0f, 1.0f, 1.0f};
+        KvTrussSetNodeCount(truss, _nodes);
+        KvTrussSetNodes(truss, p, m, 0, _nodes);
+        KvWorldCreateObject(_world, At(0, 0, _z), o);
+        KvWorldObjectAttachTruss(_world, o, truss, instance);
+        KvWorldObjectSetActive(_world, o, 1);
+        return o;
+    }
+};
+
+} // namespace
+
+TEST_F(StepTest, SubstepsDivideTheStepAndBackUpOnce) {
+    const int32_t w4 = World(0.01f, 1, 2);
+    const int32_t w1 = World(0.01f, 1, 0);
+    const int32_t a = FreeNode(w4, 10), b = FreeNode(w1, 10);
+    KvWorldAdvance(w4);
+    KvWorldAdvance(w1);
+    // Four substeps of 0.0025 s: the node falls g dT^2 (1 + 2 + 3 + 4).
+    const float dT = 0.0025f;
+    EXPECT_NEAR(Origin(w4, a).z + Soft(w4, a)->position[0].z, 10.0f - 9.81f * dT * dT * 10.0f, 2e-6f);
+    EXPECT_NEAR(Origin(w1, b).z + Soft(w1, b)->position[0].z, 10.0f - 9.81f * 1e-4f, 2e-6f);
+    // The one backup was taken at the start of the advance.
+    EXPECT_EQ(Soft(w4, a)->previous.c3.z, 10.0f);
+}
+
+TEST_F(StepTest, AWorldWithoutActiveObjectsDropsItsContacts) {
+    const int32_t w = World();
+    Box box(2, 2, 2, 0.3f, 5, 20000, 50, 0.05f);
+    Floor floor(5);
+    const int32_t soft = Place(w, box.shape, At(0, 0, 0.01f), true);
+    Place(w, floor.shape, At(0, 0, 0), false);
+    KvWorldAdvance(w);
+    int32_t first = -1;
+    KvWorldObjectFirstContact(w, soft, first);
+    EXPECT_NE(first, -1);
+    KvWorldObjectSetActive(w, soft, 0);
+    KvWorldAdvance(w);
+    KvWorldObjectFirstContact(w, soft, first);
+    EXPECT_EQ(first, -1);
+}
+
+TEST_F(StepTest, ASoftBoxFallsLandsSpringsBackAndSleeps) {
+    const int32_t w = World();
+    Box box(3, 3, 3, 0.3f, 5, 20000, 50, 0.05f);
+    Floor floor(10);
+    const int32_t soft = Place(w, box.shape, At(-0.3f, -0.3f, 0.5f), true);
+    Place(w, floor.shape, At(0, 0, 0), false);
+    float lowest = 1e9f;
+    for (int i = 0; i < 100; ++i) {
+        KvWorldAdvance(w);
+        lowest = std::min(lowest, Origin(w, soft).z);
+    }
+    // On the floor (margins taken off), not through it.
+    const KvTrussInstance* b = Soft(w, soft);
+    float bottom = 1e9f;
+    for (int32_t i = 0; i < b->position.Length; ++i) bottom = std::min(bottom, Origin(w, soft).z + b->position[i].z);
+    EXPECT_GT(bottom, -0.02f);
+    EXPECT_LT(bottom, 0.1f);
+    for (int i = 0; i < 400; ++i) KvWorldAdvance(w);
+    int32_t active = 1;
+    KvWorldObjectGetActive(w, soft, active);
+    EXPECT_EQ(active, 0); // asleep on the floor
+}
+
+TEST_F(StepTest, AHardLandingDentsForGood) {
+    const int32_t w = World();
+    Box box(3, 3, 3, 0.3f, 5, 4000, 5, 0.005f);
+    Floor floor(10);
+    const int32_t soft = Place(w, box.shape, At(-0.3f, -0.3f, 3.0f), true);
+    Place(w, floor.shape, At(0, 0, 0), false);
+    for (int i = 0; i < 150; ++i) KvWorldAdvance(w);
+    const KvTrussInstance* b = Soft(w, soft);
+    int dented = 0;
+    for (int32_t i = 0; i < b->linkPlastic.Length; ++i) dented += b->linkPlastic[i] != 0.0f ? 1 : 0;
+    EXPECT_GT(dented, 0);
+}
+
+TEST_F(StepTest, GravityJobGivesTheSameBitsAsTheCallingThread) {
+    auto run = [&](int _bodies) {
+        const int32_t w = World(0.01f, 2, 1);
+        std::vector<int32_t> objects;
+        for (int i = 0; i < _bodies; ++i) objects.push_back(FreeNode(w, float(i)));
+        for (int s = 0; s < 5; ++s) KvWorldAdvance(w);
+        return Fingerprint(w, {objects[0], objects[46]});
+    };
+    JobSystem jobs(4);
+    KvJobs::SetSystem(&jobs);
+    EXPECT_EQ(run(47), run(48)); // 48 bodies run as a parallel job
+}
+
+TEST_F(StepTest, TheAccumulatingStepCapsItsBacklog) {
+    const int32_t w = World(0.01f, 1, 0);
+    const int32_t o = FreeNode(w, 0);
+    KvWorldStep(w, 0.1f); // three steps (cap 3), the rest dropped
+    KvWorld* world = FindWorld(w);
+    EXPECT_GT(world->time, -0.01f);
+    EXPECT_LE(world->time, 0.0f);
+    const float fallen = Origin(w, o).z + Soft(w, o)->position[0].z;
+    EXPECT_NEAR(fallen, -9.81f * 1e-4f * 6.0f, 2e-6f); // (1 + 2 + 3) steps of free fall
+    KvWorldSetSimulationStep(w, 0.0f);
+    KvWorldStep(w, 1.0f); // a step below 2^-23 does nothing
+    EXPECT_NEAR(Origin(w, o).z + Soft(w, o)->position[0].z, fallen, 1e-9f);
+}
+
+TEST_F(StepTest, InlineChainedSerialAndParallelAdvancesGiveTheSameBits) {
+    Box box(3, 3, 3, 0.3f, 5, 20000, 50, 0.05f);
+    Floor floor(10);
+    auto scene = [&](bool _chained) {
+        const int32_t w = World(0.01f, 4, 1);
+        std::vector<int32_t> objects;
+        for (int i = 0; i < 3; ++i) objects.push_back(Place(w, box.shape, At(float(i) * 0.5f, 0, 0.4f + i), true));
+        Place(w, floor.shape, At(0, 0, 0), false);
+        for (int s = 0; s < 40; ++s) {
+            if (_chained) {
+                KvAsyncStep::Kick(w);
+                KvAsyncStep::Sync();
+            } else {
+                KvWorldAdvance(w);
+            }
+        }
+        const uint64_t h = Fingerprint(w, objects);
+        KvDestroyWorld(w);
+        return h;
+    };
+    JobSystem serial(0);
+    serial.SetSerial(true);
+    KvJobs::SetSystem(&serial);
+    const uint64_t inlineSerial = scene(false);
+    const uint64_t chainedSerial = scene(true);
+    JobSystem parallel(4);
+    KvJobs::SetSystem(&parallel);
+    EXPECT_EQ(scene(false), inlineSerial);
+    EXPECT_EQ(scene(true), chainedSerial);
+    EXPECT_EQ(chainedSerial, inlineSerial);
+}
+
+TEST_F(StepTest, ASecondKickWaitsForTheFirst) {
+    const int32_t w = World();
+    FreeNode(w, 0);
+    const int32_t before = KvAsyncStep::SyncWaits;
+    KvAsyncStep::Kick(w);
+    int32_t yes = 0;
+    KvWorldExists(w, yes);
+    EXPECT_EQ(FindWorld(w)->asyncInFlight, 1);
+    KvAsyncStep::Kick(w);
+    EXPECT_EQ(KvAsyncStep::SyncWaits, before + 1);
+    KvAsyncStep::Sync();
+    EXPECT_EQ(FindWorld(w)->asyncInFlight, 0);
+    EXPECT_FALSE(KvAsyncStep::InFlight());
+}
+
+TEST_F(StepTest, InterpolationReadsTheSnapshotUntilDisabled) {
+    const int32_t w = World(0.01f, 1, 0);
+    const int32_t o = FreeNode(w, 5, 3);
+    KvAsyncStep::Snapshot(w);
+    // An object created after the snapshot is not rendered from it.
+    const int32_t late = FreeNode(w, 7);
+    KvAsyncStep::Kick(w);
+    KvWorldInterpolate(w, 0.5f);
+    Mat4 m{};
+    KvWorldObjectGetInterpolatedTransform(w, o, m);
+    EXPECT_EQ(m.c3.z, 5.0f); // the snapshot before the advance
+    EXPECT_FALSE(KvWorldOps::RenderActive(FindWorld(w), uint32_t(late)));
+    KvAsyncStep::Sync();
+    KvAsyncStep::Disable(w);
+    KvWorldInterpolate(w, 1.0f);
+    KvWorldObjectGetInterpolatedTransform(w, o, m);
+    EXPECT_LT(m.c3.z, 5.0f); // the live state after the advance
+}
