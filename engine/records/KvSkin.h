@@ -8,6 +8,9 @@
 
 namespace Lattix {
 
+struct KvTruss;
+struct KvMesh;
+
 // A skin binding: bones that follow truss faces, and up to four weighted bones
 // per render-mesh vertex.
 struct KvSkin {
@@ -43,6 +46,16 @@ struct KvSkin {
         vertexBones.Resize(4 * _count);
         vertexWeights.Resize(4 * _count);
     }
+
+    // Stores the truss and mesh handles; with `_build` derives bones and
+    // weights from them, when both records are live.
+    void Setup(uint32_t _trussID, uint32_t _meshID, bool _build);
+    // A bone per enveloped face of the truss at rest, in face order; faces
+    // without width or height have no frame and are left out.
+    void BuildBones(const KvTruss& _truss);
+    // Up to four bones per mesh vertex, weighted by the distance from the
+    // bone's face against the face's envelope, heaviest first.
+    void BuildWeights(const KvTruss& _truss, const KvMesh& _mesh);
 
     void Dispose() {
         boneFace.Dispose();
