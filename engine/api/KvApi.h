@@ -119,8 +119,8 @@ int32_t KvWorldObjectComputeSkinning(int32_t _worldID, int32_t _objectID, Vec3* 
 // `_distance` metres, ignoring `_skipObjectID`. `_hit` is always written; the
 // other outputs only on a hit.
 int32_t KvWorldRayCast(int32_t _worldID, const Vec3& _origin, const Vec3& _direction, float _distance,
-                       int32_t _skipObjectID, int32_t& _hit, int32_t& _hitObjectID, Vec3& _hitPoint,
-                       Vec3& _hitNormal, int32_t& _hitFace);
+                       int32_t _skipObjectID, int32_t& _hit, int32_t& _hitObjectID, Vec3& _hitPoint, Vec3& _hitNormal,
+                       int32_t& _hitFace);
 
 // Process-wide family.
 int32_t KvThreadsStartWorkers(int32_t _count);
@@ -279,8 +279,8 @@ int32_t KvConvexGetMargin(int32_t _convexID, float& _margin);
 int32_t KvTrussInstanceGetNodes(int32_t _worldID, int32_t _instanceID, Vec3* _position, Vec3* _velocity,
                                 int32_t _offset, int32_t _count);
 // Moves nodes keeping their velocities, then wakes.
-int32_t KvTrussInstanceSetNodePositions(int32_t _worldID, int32_t _instanceID, const Vec3* _position,
-                                        int32_t _offset, int32_t _count);
+int32_t KvTrussInstanceSetNodePositions(int32_t _worldID, int32_t _instanceID, const Vec3* _position, int32_t _offset,
+                                        int32_t _count);
 // Adds `_linear` + `_angular` x (node - `_center`) to every node, then wakes.
 int32_t KvTrussInstanceAddRigidVelocity(int32_t _worldID, int32_t _instanceID, const Vec3& _linear,
                                         const Vec3& _angular, const Vec3& _center);
@@ -299,11 +299,10 @@ int32_t KvTrussInstanceSetDeactivationTime(int32_t _worldID, int32_t _instanceID
 int32_t KvTrussInstanceGetDeactivationTime(int32_t _worldID, int32_t _instanceID, float& _time);
 // Whole-body impulse spread by the record's node masses; activates without restarting the countdown.
 int32_t KvTrussInstanceApplyImpulse(int32_t _worldID, int32_t _instanceID, const Vec3& _impulse);
-int32_t KvTrussInstanceApplyNodeImpulse(int32_t _worldID, int32_t _instanceID, const Vec3& _impulse,
-                                        int32_t _node);
+int32_t KvTrussInstanceApplyNodeImpulse(int32_t _worldID, int32_t _instanceID, const Vec3& _impulse, int32_t _node);
 // An impulse at the world point `_point` of face `_face`.
-int32_t KvTrussInstanceApplyFaceImpulse(int32_t _worldID, int32_t _instanceID, const Vec3& _impulse,
-                                        const Vec3& _point, int32_t _face);
+int32_t KvTrussInstanceApplyFaceImpulse(int32_t _worldID, int32_t _instanceID, const Vec3& _impulse, const Vec3& _point,
+                                        int32_t _face);
 int32_t KvTrussInstanceSetMassScale(int32_t _worldID, int32_t _instanceID, float _massScale);
 int32_t KvTrussInstanceGetMassScale(int32_t _worldID, int32_t _instanceID, float& _massScale);
 // Scales the node masses to a total of `_mass`; at or below 2^-23 nothing changes.

@@ -26,23 +26,19 @@ int32_t WithInstance(int32_t _worldID, KvPool<Item> KvWorld::*_pool, int32_t _in
     return KvOk;
 }
 
-template <typename Action>
-int32_t WithTruss(int32_t _worldID, int32_t _instanceID, Action&& _action) {
+template <typename Action> int32_t WithTruss(int32_t _worldID, int32_t _instanceID, Action&& _action) {
     return WithInstance(_worldID, &KvWorld::trusses, _instanceID, KvNoTruss, _action);
 }
 
-template <typename Action>
-int32_t WithRigid(int32_t _worldID, int32_t _instanceID, Action&& _action) {
+template <typename Action> int32_t WithRigid(int32_t _worldID, int32_t _instanceID, Action&& _action) {
     return WithInstance(_worldID, &KvWorld::rigids, _instanceID, KvNoRigid, _action);
 }
 
-template <typename Action>
-int32_t WithJoint(int32_t _worldID, int32_t _instanceID, Action&& _action) {
+template <typename Action> int32_t WithJoint(int32_t _worldID, int32_t _instanceID, Action&& _action) {
     return WithInstance(_worldID, &KvWorld::joints, _instanceID, KvNoJoint, _action);
 }
 
-template <typename Action>
-int32_t WithMotor(int32_t _worldID, int32_t _instanceID, Action&& _action) {
+template <typename Action> int32_t WithMotor(int32_t _worldID, int32_t _instanceID, Action&& _action) {
     return WithInstance(_worldID, &KvWorld::motors, _instanceID, KvNoMotor, _action);
 }
 
@@ -54,8 +50,8 @@ int32_t KvTrussInstanceGetNodes(int32_t _worldID, int32_t _instanceID, Vec3* _po
     return WithTruss(_worldID, _instanceID,
                      [&](KvTrussInstance& t) { t.GetNodes(_position, _velocity, _offset, _count); });
 }
-int32_t KvTrussInstanceSetNodePositions(int32_t _worldID, int32_t _instanceID, const Vec3* _position,
-                                        int32_t _offset, int32_t _count) {
+int32_t KvTrussInstanceSetNodePositions(int32_t _worldID, int32_t _instanceID, const Vec3* _position, int32_t _offset,
+                                        int32_t _count) {
     return WithTruss(_worldID, _instanceID, [&](KvTrussInstance& t) {
         t.SetNodePositions(_position, _offset, _count);
         t.Wake();
@@ -98,12 +94,11 @@ KV_TRUSS_SETTING(DeactivationTime, sleepTime, _time)
 int32_t KvTrussInstanceApplyImpulse(int32_t _worldID, int32_t _instanceID, const Vec3& _impulse) {
     return WithTruss(_worldID, _instanceID, [&](KvTrussInstance& t) { t.ApplyImpulse(_impulse); });
 }
-int32_t KvTrussInstanceApplyNodeImpulse(int32_t _worldID, int32_t _instanceID, const Vec3& _impulse,
-                                        int32_t _node) {
+int32_t KvTrussInstanceApplyNodeImpulse(int32_t _worldID, int32_t _instanceID, const Vec3& _impulse, int32_t _node) {
     return WithTruss(_worldID, _instanceID, [&](KvTrussInstance& t) { t.ApplyImpulse(_impulse, uint32_t(_node)); });
 }
-int32_t KvTrussInstanceApplyFaceImpulse(int32_t _worldID, int32_t _instanceID, const Vec3& _impulse,
-                                        const Vec3& _point, int32_t _face) {
+int32_t KvTrussInstanceApplyFaceImpulse(int32_t _worldID, int32_t _instanceID, const Vec3& _impulse, const Vec3& _point,
+                                        int32_t _face) {
     return WithTruss(_worldID, _instanceID,
                      [&](KvTrussInstance& t) { t.ApplyImpulse(_impulse, _point, uint32_t(_face)); });
 }
@@ -144,8 +139,7 @@ int32_t KvRigidInstanceGetLocation(int32_t _worldID, int32_t _instanceID, Vec3& 
         _rotation = r.rotation;
     });
 }
-int32_t KvRigidInstanceSetVelocity(int32_t _worldID, int32_t _instanceID, const Vec3& _linear,
-                                   const Vec3& _angular) {
+int32_t KvRigidInstanceSetVelocity(int32_t _worldID, int32_t _instanceID, const Vec3& _linear, const Vec3& _angular) {
     return WithRigid(_worldID, _instanceID, [&](KvRigidInstance& r) {
         r.linear = _linear;
         r.angular = _angular;

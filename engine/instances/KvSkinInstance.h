@@ -33,11 +33,11 @@ struct KvSkinInstance {
     KvArray<Platform::Vec4> tangents;      // skinned tangents, w the handedness; empty without mesh tangents
     uint8_t* stream;                       // own copy of an engine mesh vertex stream, or null
     int32_t streamBytes;
-    int32_t streamIndex;  // the engine mesh stream it was copied from
-    int32_t streamStride; // bytes per vertex record
+    int32_t streamIndex;                                 // the engine mesh stream it was copied from
+    int32_t streamStride;                                // bytes per vertex record
     int32_t streamPosition, streamNormal, streamTangent; // byte offsets in a record; tangent -1 for none
-    Platform::Vec3 boundsMin, boundsMax; // box of the last blend's positions
-    int32_t blended;                     // 1 once a blend's box was merged
+    Platform::Vec3 boundsMin, boundsMax;                 // box of the last blend's positions
+    int32_t blended;                                     // 1 once a blend's box was merged
 
     static KvSkinInstance* Spawn(KvSkin* _skin, KvWorld* _world, uint32_t _objectID);
     static void Destroy(KvSkinInstance* _instance);

@@ -85,8 +85,8 @@ void KvSkin::BuildWeights(const KvTruss& _truss, const KvMesh& _mesh) {
         for (int32_t j = 0; j < bones; ++j) {
             const uint32_t f = boneFace[j];
             float s, t;
-            const Vec3 q = KvGeom::TriangleClosest(p, Corner(_truss, f, 0), Corner(_truss, f, 1), Corner(_truss, f, 2),
-                                                   s, t);
+            const Vec3 q =
+                KvGeom::TriangleClosest(p, Corner(_truss, f, 0), Corner(_truss, f, 1), Corner(_truss, f, 2), s, t);
             const Vec3 d = p - q;
             const float dist = std::sqrt(d.z * d.z + (d.x * d.x + d.y * d.y));
             float w = 1.0f - dist / _truss.faceEnvelop[f];

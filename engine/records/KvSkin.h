@@ -15,15 +15,15 @@ struct KvMesh;
 // per render-mesh vertex.
 struct KvSkin {
     uint32_t ID;
-    KvArray<uint32_t> boneFace;           // truss face each bone follows
-    KvArray<float> boneWidth;             // rest length of the face's first edge
-    KvArray<float> boneHeight;            // rest distance of corner 2 from the first edge's line
-    KvArray<float> boneSkew;              // rest projection of corner 2 on the first edge
-    KvArray<Platform::Mat4> boneBinding;  // inverse rest frame per bone
-    KvArray<uint32_t> vertexBones;        // four bone slots per vertex, KvNone when empty
-    KvArray<float> vertexWeights;         // four weights per vertex
-    uint32_t trussID;                     // truss the bones come from
-    uint32_t meshID;                      // mesh whose vertices are skinned
+    KvArray<uint32_t> boneFace;          // truss face each bone follows
+    KvArray<float> boneWidth;            // rest length of the face's first edge
+    KvArray<float> boneHeight;           // rest distance of corner 2 from the first edge's line
+    KvArray<float> boneSkew;             // rest projection of corner 2 on the first edge
+    KvArray<Platform::Mat4> boneBinding; // inverse rest frame per bone
+    KvArray<uint32_t> vertexBones;       // four bone slots per vertex, KvNone when empty
+    KvArray<float> vertexWeights;        // four weights per vertex
+    uint32_t trussID;                    // truss the bones come from
+    uint32_t meshID;                     // mesh whose vertices are skinned
     KvRecordLife life;
 
     int32_t BoneCount() const { return boneFace.Length; }

@@ -113,8 +113,8 @@ void KvRayCast::QueryWorld(const KvAATree& _tree, uint32_t _node, WorldQuery& _q
     }
 }
 
-bool KvRayCast::Shape(KvShapeInstance* _si, const Vec3& _origin, const Vec3& _direction, float _distance,
-                      Vec3& _point, Vec3& _normal, uint32_t& _face) {
+bool KvRayCast::Shape(KvShapeInstance* _si, const Vec3& _origin, const Vec3& _direction, float _distance, Vec3& _point,
+                      Vec3& _normal, uint32_t& _face) {
     _point = Zero();
     _normal = Zero();
     _face = KvNone;
@@ -127,7 +127,8 @@ bool KvRayCast::Shape(KvShapeInstance* _si, const Vec3& _origin, const Vec3& _di
         if (_si->tree.rootID == KvNone) return false;
         FaceQuery q{};
         q.vertices = _si->vertices.Ptr;
-        q.faces = _si->Type() == KvShapeTruss ? _si->GetTruss()->truss->faceNodes.Ptr : _si->GetMesh()->faceVertices.Ptr;
+        q.faces =
+            _si->Type() == KvShapeTruss ? _si->GetTruss()->truss->faceNodes.Ptr : _si->GetMesh()->faceVertices.Ptr;
         q.a = _origin;
         q.b = e;
         q.best = FloatMax;

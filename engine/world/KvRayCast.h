@@ -47,9 +47,9 @@ struct KvRayCast {
     };
 
     // Misses leave `_objectID` and `_face` KvNone and the vectors zero.
-    static bool World(KvWorld* _world, const Platform::Vec3& _origin, const Platform::Vec3& _direction,
-                      float _distance, uint32_t _skipObjectID, uint32_t& _objectID, Platform::Vec3& _point,
-                      Platform::Vec3& _normal, uint32_t& _face);
+    static bool World(KvWorld* _world, const Platform::Vec3& _origin, const Platform::Vec3& _direction, float _distance,
+                      uint32_t _skipObjectID, uint32_t& _objectID, Platform::Vec3& _point, Platform::Vec3& _normal,
+                      uint32_t& _face);
     static void QueryWorld(const KvAATree& _tree, uint32_t _node, WorldQuery& _q);
     // One shape; a miss leaves the vectors zero and `_face` KvNone.
     static bool Shape(KvShapeInstance* _si, const Platform::Vec3& _origin, const Platform::Vec3& _direction,

@@ -326,8 +326,7 @@ bool KvWorldOps::RayCast(KvWorld* _world, const Platform::Vec3& _origin, const P
 }
 
 void KvWorldOps::ComputeSkinning(KvWorld* _world, uint32_t _objectID, Platform::Vec3* _positions,
-                                 Platform::Vec3* _normals, Platform::Vec4* _tangents, int32_t _offset,
-                                 int32_t _count) {
+                                 Platform::Vec3* _normals, Platform::Vec4* _tangents, int32_t _offset, int32_t _count) {
     const uint32_t skinID = _world->objects.Get(_objectID).skinID;
     _world->skins.Get(skinID).instance->Compute(_positions, _normals, _tangents, _offset, _count);
 }

@@ -315,17 +315,17 @@ TEST_F(RayCast, MissWritesOnlyTheFlag) {
     int32_t dead = -1;
     KvCreateWorld(dead);
     KvDestroyWorld(dead);
-    EXPECT_EQ(KvWorldRayCast(dead, Vec3{0, 0.25f, 0.25f}, Vec3{1, 0, 0}, 100, -1, h.hit, h.object, h.point, h.normal,
-                             h.face),
-              1);
+    EXPECT_EQ(
+        KvWorldRayCast(dead, Vec3{0, 0.25f, 0.25f}, Vec3{1, 0, 0}, 100, -1, h.hit, h.object, h.point, h.normal, h.face),
+        1);
     EXPECT_EQ(h.hit, 0);
 }
 
 TEST_F(RayCast, EmptyWorldMisses) {
     uint32_t object = 5, face = 5;
     Vec3 point{1, 1, 1}, normal{1, 1, 1};
-    EXPECT_FALSE(KvRayCast::World(FindWorld(world), Vec3{0, 0, 0}, Vec3{1, 0, 0}, 10, KvNone, object, point, normal,
-                                  face));
+    EXPECT_FALSE(
+        KvRayCast::World(FindWorld(world), Vec3{0, 0, 0}, Vec3{1, 0, 0}, 10, KvNone, object, point, normal, face));
     EXPECT_EQ(object, KvNone);
     EXPECT_EQ(face, KvNone);
     EXPECT_EQ(point, (Vec3{0, 0, 0}));
