@@ -1,20 +1,17 @@
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
-#include "engine/api/KvApi.h"
+#include "ApiFixture.h"
 #include "engine/api/KvApiLookup.h"
 #include "engine/world/KvRayCast.h"
 
-using namespace Lattix;
+using namespace LattixTest;
 
 namespace {
 
 constexpr float Estimate = 1.0f / 256.0f; // relative error of the bare estimates
-
-Mat4 At(float _x, float _y, float _z) { return Mat4{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {_x, _y, _z, 1}}; }
 
 // The unit cube's nodes and outward faces; faces 10 and 11 face -x.
 const Vec3 CubeNodes[8] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
@@ -31,17 +28,9 @@ struct Hit {
     Vec3 point{-7, -7, -7}, normal{-7, -7, -7};
 };
 
-// A world of objects built through the API, destroyed with every record after the test.
-class RayCast : public ::testing::Test {
+// Objects with shapes of every kind, built through the API.
+class RayCast : public WorldTest {
 protected:
-    int32_t world = -1;
-
-    void SetUp() override { ASSERT_EQ(KvCreateWorld(world), 0); }
-    void TearDown() override {
-        EXPECT_EQ(KvDestroyWorld(world), 0);
-        EXPECT_EQ(KvClear(), 0);
-    }
-
     int32_t WithShape(const Mat4& _at, int32_t _shape) {
         int32_t object = -1, instance = -1;
         EXPECT_EQ(KvWorldCreateObject(world, _at, object), 0);
@@ -69,7 +58,7 @@ protected:
         KvTrussSetFaces(truss, CubeFaces, matter, envelope, 0, 12);
         const int32_t shape = NewShape(0.05f);
         EXPECT_EQ(KvShapeSetTruss(shape, truss), 0);
-        return WithShape(At(_x, _y, _z), shape);
+        return WithShape(Translation(_x, _y, _z), shape);
     }
 
     // A unit square at y = 0 of its object, facing +y: face 0 where x > z, face 1 where x < z.
@@ -99,7 +88,7 @@ protected:
         KvTerrainSetExtents(terrain, _extents);
         const int32_t shape = NewShape(0.05f);
         EXPECT_EQ(KvShapeSetTerrain(shape, terrain), 0);
-        return WithShape(At(_x, _y, _z), shape);
+        return WithShape(Translation(_x, _y, _z), shape);
     }
 
     int32_t Convex(float _x, float _y, float _z) {
@@ -109,7 +98,7 @@ protected:
         KvConvexSetVertices(convex, CubeNodes, 0, 8);
         const int32_t shape = NewShape(0.05f);
         EXPECT_EQ(KvShapeSetConvex(shape, convex), 0);
-        return WithShape(At(_x, _y, _z), shape);
+        return WithShape(Translation(_x, _y, _z), shape);
     }
 
     Hit Cast(const Ray& _ray, int32_t _skip = -1) {
@@ -177,7 +166,7 @@ TEST_F(RayCast, SoftBodyHitsOnlyOnTheSegment) {
 // A ray starting just past a face, inside the object's box: the face's plane
 // is crossed behind the origin and does not count.
 TEST_F(RayCast, MeshCrossedBehindTheOriginIsNoHit) {
-    MeshSquare(At(0, 0, 0));
+    MeshSquare(Translation(0, 0, 0));
     EXPECT_EQ(Cast({{0.3f, -0.02f, 0.2f}, {0, -1, 0}, 100}).hit, 0);
     EXPECT_EQ(Cast({{0.3f, 0.02f, 0.2f}, {0, -1, 0}, 100}).hit, 1);
 }
@@ -210,8 +199,8 @@ TEST_F(RayCast, NearestOfSeveralAndTheSkippedObject) {
 }
 
 TEST_F(RayCast, EqualDistancesGoToTheFirstLeafOfTheWalk) {
-    const int32_t a = MeshSquare(At(0, 0, 0));
-    const int32_t b = MeshSquare(At(0, 0, 0));
+    const int32_t a = MeshSquare(Translation(0, 0, 0));
+    const int32_t b = MeshSquare(Translation(0, 0, 0));
     const KvAATree& tree = FindWorld(world)->tree;
     const int32_t first = int32_t(tree.Data(tree.Child0(tree.rootID)));
     ASSERT_TRUE(first == a || first == b);
@@ -222,7 +211,7 @@ TEST_F(RayCast, ConvexAndUnboundShapesArePassedThrough) {
     const int32_t cube = SoftCube(10, 0, 0);
     Convex(5, 0, 0);
     int32_t bare = -1, instance = -1;
-    KvWorldCreateObject(world, At(3, 0, 0), bare);
+    KvWorldCreateObject(world, Translation(3, 0, 0), bare);
     KvWorldObjectAttachShape(world, bare, NewShape(0.05f), instance);
     const Hit h = Cast({{0, 0.25f, 0.25f}, {1, 0, 0}, 100});
     EXPECT_EQ(h.object, cube);
