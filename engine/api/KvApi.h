@@ -116,6 +116,19 @@ int32_t KvWorldContactGetInfo(int32_t _worldID, int32_t _contactID, int32_t& _em
                               int32_t& _objectB, Vec3& _avePosition, Vec3& _aveNormal, float& _minDistance,
                               Vec3& _totalImpulse, Vec3& _relVelocity);
 
+// Skinned output of the object's skin instance, vertices `_offset` onward, in
+// the object's frame; tangents too when `_tangents` is given and the skin has them.
+int32_t KvWorldObjectComputeSkinning(int32_t _worldID, int32_t _objectID, Vec3* _positions, Vec3* _normals,
+                                     Vec4* _tangents, int32_t _offset, int32_t _count);
+
+// Ray cast: the nearest front-facing soft-body or mesh triangle or terrain cell
+// hit by the segment from `_origin` along `_direction` (any length) for
+// `_distance` metres, ignoring `_skipObjectID`. `_hit` is always written; the
+// other outputs only on a hit.
+int32_t KvWorldRayCast(int32_t _worldID, const Vec3& _origin, const Vec3& _direction, float _distance,
+                       int32_t _skipObjectID, int32_t& _hit, int32_t& _hitObjectID, Vec3& _hitPoint, Vec3& _hitNormal,
+                       int32_t& _hitFace);
+
 // Process-wide family.
 int32_t KvThreadsStartWorkers(int32_t _count);
 int32_t KvThreadsStopWorkers();
@@ -173,6 +186,10 @@ int32_t KvSkinGetVertexCount(int32_t _skinID, int32_t& _count);
 int32_t KvSkinSetVertices(int32_t _skinID, const int32_t* _bones, const float* _weights, int32_t _offset,
                           int32_t _count);
 int32_t KvSkinGetVertices(int32_t _skinID, int32_t* _bones, float* _weights, int32_t _offset, int32_t _count);
+// Stores the truss and mesh handles; with `_build` also derives the bones from
+// the truss's enveloped faces and the weights of the mesh's vertices (skipped
+// while either record is missing).
+int32_t KvSkinSetup(int32_t _skinID, int32_t _trussID, int32_t _meshID, int32_t _build);
 
 // Matter family.
 int32_t KvCreateMatter(int32_t& _matterID);
@@ -262,5 +279,65 @@ int32_t KvConvexSetVertices(int32_t _convexID, const Vec3* _position, int32_t _o
 int32_t KvConvexGetVertices(int32_t _convexID, Vec3* _position, int32_t _offset, int32_t _count);
 int32_t KvConvexSetMargin(int32_t _convexID, float _margin);
 int32_t KvConvexGetMargin(int32_t _convexID, float& _margin);
+
+// Truss instance family: `_instanceID` from KvWorldObjectAttachTruss; a missing
+// instance answers 3. To wake is to activate the object and restart its sleep
+// countdown. The impulse functions ignore an impulse of squared length 2^-23 or less.
+int32_t KvTrussInstanceGetNodes(int32_t _worldID, int32_t _instanceID, Vec3* _position, Vec3* _velocity,
+                                int32_t _offset, int32_t _count);
+// Moves nodes keeping their velocities, then wakes.
+int32_t KvTrussInstanceSetNodePositions(int32_t _worldID, int32_t _instanceID, const Vec3* _position, int32_t _offset,
+                                        int32_t _count);
+// Adds `_linear` + `_angular` x (node - `_center`) to every node, then wakes.
+int32_t KvTrussInstanceAddRigidVelocity(int32_t _worldID, int32_t _instanceID, const Vec3& _linear,
+                                        const Vec3& _angular, const Vec3& _center);
+int32_t KvTrussInstanceSetLinks(int32_t _worldID, int32_t _instanceID, const float* _plastic, int32_t _offset,
+                                int32_t _count);
+int32_t KvTrussInstanceGetLinks(int32_t _worldID, int32_t _instanceID, float* _plastic, int32_t _offset,
+                                int32_t _count);
+int32_t KvTrussInstanceActivate(int32_t _worldID, int32_t _instanceID);
+int32_t KvTrussInstanceSetInternalPressure(int32_t _worldID, int32_t _instanceID, float _pressure);
+int32_t KvTrussInstanceGetInternalPressure(int32_t _worldID, int32_t _instanceID, float& _pressure);
+int32_t KvTrussInstanceSetAdiabaticIndex(int32_t _worldID, int32_t _instanceID, float _adiabat);
+int32_t KvTrussInstanceGetAdiabaticIndex(int32_t _worldID, int32_t _instanceID, float& _adiabat);
+int32_t KvTrussInstanceSetDeactivationSpeed(int32_t _worldID, int32_t _instanceID, float _speed);
+int32_t KvTrussInstanceGetDeactivationSpeed(int32_t _worldID, int32_t _instanceID, float& _speed);
+int32_t KvTrussInstanceSetDeactivationTime(int32_t _worldID, int32_t _instanceID, float _time);
+int32_t KvTrussInstanceGetDeactivationTime(int32_t _worldID, int32_t _instanceID, float& _time);
+// Whole-body impulse spread by the record's node masses; activates without restarting the countdown.
+int32_t KvTrussInstanceApplyImpulse(int32_t _worldID, int32_t _instanceID, const Vec3& _impulse);
+int32_t KvTrussInstanceApplyNodeImpulse(int32_t _worldID, int32_t _instanceID, const Vec3& _impulse, int32_t _node);
+// An impulse at the world point `_point` of face `_face`.
+int32_t KvTrussInstanceApplyFaceImpulse(int32_t _worldID, int32_t _instanceID, const Vec3& _impulse, const Vec3& _point,
+                                        int32_t _face);
+int32_t KvTrussInstanceSetMassScale(int32_t _worldID, int32_t _instanceID, float _massScale);
+int32_t KvTrussInstanceGetMassScale(int32_t _worldID, int32_t _instanceID, float& _massScale);
+// Scales the node masses to a total of `_mass`; at or below 2^-23 nothing changes.
+int32_t KvTrussInstanceAdjustMass(int32_t _worldID, int32_t _instanceID, float _mass);
+int32_t KvTrussInstanceSetFastRotation(int32_t _worldID, int32_t _instanceID, int32_t _yes);
+int32_t KvTrussInstanceGetFastRotation(int32_t _worldID, int32_t _instanceID, int32_t& _yes);
+
+// Rigid instance family: a missing instance answers 4.
+int32_t KvRigidInstanceActivate(int32_t _worldID, int32_t _instanceID);
+int32_t KvRigidInstanceSetLocation(int32_t _worldID, int32_t _instanceID, const Vec3& _position, const Quat& _rotation);
+int32_t KvRigidInstanceGetLocation(int32_t _worldID, int32_t _instanceID, Vec3& _position, Quat& _rotation);
+int32_t KvRigidInstanceSetVelocity(int32_t _worldID, int32_t _instanceID, const Vec3& _linear, const Vec3& _angular);
+int32_t KvRigidInstanceGetVelocity(int32_t _worldID, int32_t _instanceID, Vec3& _linear, Vec3& _angular);
+// Hands out the stored reactions and clears them.
+int32_t KvRigidInstanceExtractForces(int32_t _worldID, int32_t _instanceID, Vec3& _force, Vec3& _torque);
+int32_t KvRigidInstanceSetDeactivationSpeed(int32_t _worldID, int32_t _instanceID, float _speed);
+int32_t KvRigidInstanceGetDeactivationSpeed(int32_t _worldID, int32_t _instanceID, float& _speed);
+int32_t KvRigidInstanceSetDeactivationTime(int32_t _worldID, int32_t _instanceID, float _time);
+int32_t KvRigidInstanceGetDeactivationTime(int32_t _worldID, int32_t _instanceID, float& _time);
+
+// Joint instance family: a missing instance answers 8. A broken joint stays broken.
+int32_t KvJointInstanceBreak(int32_t _worldID, int32_t _instanceID);
+int32_t KvJointInstanceIsBroken(int32_t _worldID, int32_t _instanceID, int32_t& _yes);
+
+// Motor instance family: a missing instance answers 9.
+int32_t KvMotorInstanceSetRate(int32_t _worldID, int32_t _instanceID, float _rate);
+int32_t KvMotorInstanceGetRate(int32_t _worldID, int32_t _instanceID, float& _rate);
+int32_t KvMotorInstanceSetTorque(int32_t _worldID, int32_t _instanceID, float _torque);
+int32_t KvMotorInstanceGetTorque(int32_t _worldID, int32_t _instanceID, float& _torque);
 
 } // namespace Lattix

@@ -25,6 +25,12 @@ R* FindRecord(KvPool<KvPtr<R>>& _pool, int32_t _id) {
     return KvRecordLive(_pool, uint32_t(_id)) ? _pool.Get(uint32_t(_id)).P : nullptr;
 }
 
+// The instance of an item pool of a world (`w->trusses`, `w->rigids`, ...).
+template <typename Item>
+auto FindInstance(KvPool<Item>& _pool, int32_t _id) -> decltype(_pool.Get(0u).instance) {
+    return _pool.Exists(uint32_t(_id)) ? _pool.Get(uint32_t(_id)).instance : nullptr;
+}
+
 inline int32_t Flag(bool _yes) { return _yes ? 1 : 0; }
 
 } // namespace Lattix

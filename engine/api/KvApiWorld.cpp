@@ -412,10 +412,12 @@ int32_t KvWorldObjectSetActive(int32_t _worldID, int32_t _objectID, int32_t _yes
         KvWorldOps::Deactivate(w, uint32_t(_objectID));
         return KvOk;
     }
-    KvWorldOps::Activate(w, uint32_t(_objectID));
     if (w->trusses.Exists(o->trussID)) {
-        w->trusses.Get(o->trussID).instance->currTime = 0.0f;
-    } else if (w->rigids.Exists(o->rigidID)) {
+        w->trusses.Get(o->trussID).instance->Wake();
+        return KvOk;
+    }
+    KvWorldOps::Activate(w, uint32_t(_objectID));
+    if (w->rigids.Exists(o->rigidID)) {
         w->rigids.Get(o->rigidID).instance->currTime = 0.0f;
     }
     return KvOk;

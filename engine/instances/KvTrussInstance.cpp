@@ -25,14 +25,6 @@ constexpr float Epsilon = 1.1920929e-7f;
 
 Mat3 Rotation(const Mat4& _m) { return Mat3{KvXyz(_m.c0), KvXyz(_m.c1), KvXyz(_m.c2)}; }
 
-bool Finite(const Mat4& _m) {
-    const float* f = &_m.c0.x;
-    for (int i = 0; i < 16; ++i) {
-        if (!std::isfinite(f[i])) return false;
-    }
-    return true;
-}
-
 } // namespace
 
 KvTrussInstance* KvTrussInstance::Spawn(KvTruss* _truss, KvWorld* _world, uint32_t _objectID) {
@@ -142,7 +134,7 @@ bool KvTrussInstance::ReferenceFrame(Mat4& _frame) {
     const Vec3 z = KvMath::cross(x, y);
     const Vec3 centre = ((p0 + p1) + p2) * 0.33333334f;
     _frame = Mat4{KvDirection(x), KvDirection(y), KvDirection(z), Vec4{centre.x, centre.y, centre.z, 1.0f}};
-    return Finite(_frame);
+    return KvFinite(_frame);
 }
 
 void KvTrussInstance::Backup() {
@@ -412,6 +404,11 @@ void KvTrussInstance::AdjustMass(float _mass) {
 }
 
 void KvTrussInstance::SetFastRotation(bool _yes) { flags = _yes ? (flags | FastRotation) : (flags & ~FastRotation); }
+
+void KvTrussInstance::Wake() {
+    KvWorldOps::Activate(world, objectID);
+    currTime = 0.0f;
+}
 
 void KvTrussInstance::ApplyImpulse(const Vec3& _impulse) {
     if (_impulse.z * _impulse.z + (_impulse.x * _impulse.x + _impulse.y * _impulse.y) <= Epsilon) return;

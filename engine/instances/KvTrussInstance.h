@@ -82,6 +82,8 @@ struct KvTrussInstance {
     void GetLinks(float* _plastic, int32_t _offset, int32_t _count) const;
     void AdjustMass(float _mass);
     void SetFastRotation(bool _yes);
+    // Activates the object and restarts the countdown to sleep.
+    void Wake();
     // Spreads a whole-body impulse by the unscaled node masses, then wakes the body.
     void ApplyImpulse(const Platform::Vec3& _impulse);
     int32_t NodeCount() const;

@@ -17,4 +17,12 @@ inline bool KvFinite(const Platform::Vec3& _v) {
     return std::isfinite(_v.x) && std::isfinite(_v.y) && std::isfinite(_v.z);
 }
 
+inline bool KvFinite(const Platform::Mat4& _m) {
+    const float* f = &_m.c0.x;
+    for (int i = 0; i < 16; ++i) {
+        if (!std::isfinite(f[i])) return false;
+    }
+    return true;
+}
+
 } // namespace Lattix

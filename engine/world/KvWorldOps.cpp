@@ -9,6 +9,7 @@
 #include "engine/instances/KvTrussInstance.h"
 #include "engine/records/KvShape.h"
 #include "engine/records/KvTruss.h"
+#include "engine/world/KvRayCast.h"
 
 namespace Lattix {
 
@@ -316,6 +317,18 @@ void KvWorldOps::Unlink(KvWorld* _world, uint32_t _objectID, uint32_t _prev, uin
         _world->objects.Get(_objectID).contactID = _world->contacts.Exists(_next) ? _next : KvNone;
     }
     if (_world->contacts.Exists(_next)) PrevOf(_world->contacts.Get(_next), _objectID) = _prev;
+}
+
+bool KvWorldOps::RayCast(KvWorld* _world, const Platform::Vec3& _origin, const Platform::Vec3& _direction,
+                         float _distance, uint32_t _skipObjectID, uint32_t& _objectID, Platform::Vec3& _point,
+                         Platform::Vec3& _normal, uint32_t& _face) {
+    return KvRayCast::World(_world, _origin, _direction, _distance, _skipObjectID, _objectID, _point, _normal, _face);
+}
+
+void KvWorldOps::ComputeSkinning(KvWorld* _world, uint32_t _objectID, Platform::Vec3* _positions,
+                                 Platform::Vec3* _normals, Platform::Vec4* _tangents, int32_t _offset, int32_t _count) {
+    const uint32_t skinID = _world->objects.Get(_objectID).skinID;
+    _world->skins.Get(skinID).instance->Compute(_positions, _normals, _tangents, _offset, _count);
 }
 
 void KvWorldOps::Colliding(KvWorld* _world, uint32_t _layerA, uint32_t _layerB, bool _yes) {

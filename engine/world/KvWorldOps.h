@@ -53,6 +53,14 @@ struct KvWorldOps {
     static uint32_t& PrevOf(KvContact& _contact, uint32_t _objectID);
     static uint32_t& NextOf(KvContact& _contact, uint32_t _objectID);
 
+    // The nearest hit of a ray (see KvRayCast::World).
+    static bool RayCast(KvWorld* _world, const Platform::Vec3& _origin, const Platform::Vec3& _direction,
+                        float _distance, uint32_t _skipObjectID, uint32_t& _objectID, Platform::Vec3& _point,
+                        Platform::Vec3& _normal, uint32_t& _face);
+    // Copies the skinned vertices of the object's skin instance, which must exist.
+    static void ComputeSkinning(KvWorld* _world, uint32_t _objectID, Platform::Vec3* _positions,
+                                Platform::Vec3* _normals, Platform::Vec4* _tangents, int32_t _offset, int32_t _count);
+
     static void Colliding(KvWorld* _world, uint32_t _layerA, uint32_t _layerB, bool _yes);
     static bool Colliding(const KvWorld* _world, uint32_t _layerA, uint32_t _layerB);
 

@@ -10,6 +10,7 @@
 #include "engine/instances/KvMotorInstance.h"
 #include "engine/instances/KvRigidInstance.h"
 #include "engine/instances/KvShapeInstance.h"
+#include "engine/instances/KvSkinInstance.h"
 #include "engine/instances/KvTrussInstance.h"
 #include "engine/world/KvJobs.h"
 #include "engine/world/KvSimLists.h"
@@ -189,6 +190,51 @@ void InterpolateFromSnapshot(KvWorld* _w, float _t) {
     }
 }
 
+KvSkinInstance* SkinOf(KvWorld* _w, const KvObject& _o) {
+    return _w->skins.Exists(_o.skinID) ? _w->skins.Get(_o.skinID).instance : nullptr;
+}
+
+// Stage 10: bones at t and the chunks of every active skin on a soft body.
+void SkinBones(KvWorld* _w, float _t) {
+    _w->skinChunks.Clear();
+    ForActive(_w, [&](const KvObject& _o) {
+        KvSkinInstance* skin = SkinOf(_w, _o);
+        if (!skin) return;
+        const int32_t vertices = skin->UpdateBones(_t);
+        if (vertices > 0) KvSkinInstance::AppendChunks(_w->skinChunks, skin, vertices);
+    });
+}
+
+// Stage 28: the same from the snapshot's copies, for stamped soft bodies only.
+void SkinBonesFromSnapshot(KvWorld* _w, float _t) {
+    _w->skinChunks.Clear();
+    for (int32_t i = 0; i < _w->renderActive.Length; ++i) {
+        const uint32_t id = _w->renderActive[i];
+        if (!_w->objects.Exists(id)) continue;
+        const KvObject& o = _w->objects.Get(id);
+        KvSkinInstance* skin = SkinOf(_w, o);
+        KvTrussInstance* t = TrussOf(_w, o);
+        if (!skin || !t || t->renderStamp != _w->renderStamp) continue;
+        const int32_t vertices =
+            skin->UpdateBonesFrom(*t, _t, t->renderTransform, t->renderPrevious, t->renderPosition, t->renderPPosition);
+        if (vertices > 0) KvSkinInstance::AppendChunks(_w->skinChunks, skin, vertices);
+    }
+}
+
+// The chunks' blend (parallel from four chunks), then stage 11.
+void BlendSkins(KvWorld* _w, const Vec3& _gravity, float _t) {
+    const int32_t n = _w->skinChunks.Length;
+    if (n == 0) return;
+    if (n >= 4) {
+        KvWorld* world = _w;
+        Platform::JobSystem& jobs = KvJobs::System();
+        jobs.Wait(jobs.ScheduleParallelFor(n, [world](int32_t _i) { KvSkinInstance::BlendChunk(world->skinChunks[_i]); }));
+    } else {
+        for (int32_t i = 0; i < n; ++i) KvSkinInstance::BlendChunk(_w->skinChunks[i]);
+    }
+    KvWorldOps::RunStage(_w, 11, _t, _gravity);
+}
+
 void SolveOrderedContacts(KvWorld* _w, float _dT) {
     for (int32_t i = 0; i < _w->contactOrder.Length; ++i) _w->contacts.Get(_w->contactOrder[i]).Solve(_dT);
 }
@@ -301,6 +347,8 @@ void KvWorldOps::RunStage(KvWorld* _w, int32_t _stage, float _x, const Vec3& _gr
     case 6: PreIntegrate(_w, _x); break;
     case 7: SleepAndWake(_w); break;
     case 8: InterpolateActive(_w, _x); break;
+    case 10: SkinBones(_w, _x); break;
+    case 11: KvSkinInstance::MergeChunks(_w->skinChunks); break;
     case 20: {
         RigidGravity(_w, _gravity, _x);
         const int32_t n = KvSimLists::ActiveTrusses(_w, _w->chainTrusses);
@@ -354,6 +402,7 @@ void KvWorldOps::RunStage(KvWorld* _w, int32_t _stage, float _x, const Vec3& _gr
     }
     case 26: TakeSnapshot(_w); break;
     case 27: InterpolateFromSnapshot(_w, _x); break;
+    case 28: SkinBonesFromSnapshot(_w, _x); break;
     default: break;
     }
 }
@@ -413,16 +462,22 @@ void KvWorldOps::Step(KvWorld* _w, float _elapsed) {
     }
     const float t = 1.0f + _w->time / _w->step;
     RunStage(_w, 8, t, _w->gravity);
+    RunStage(_w, 10, t, _w->gravity);
+    BlendSkins(_w, _w->gravity, t);
 }
 
 void KvWorldOps::Interpolate(KvWorld* _w, float _t) {
     _w->time = (_t - 1.0f) * _w->step;
     RunStage(_w, 8, _t, _w->gravity);
+    RunStage(_w, 10, _t, _w->gravity);
+    BlendSkins(_w, _w->gravity, _t);
 }
 
 void KvWorldOps::InterpolateSnapshot(KvWorld* _w, float _t) {
     _w->time = (_t - 1.0f) * _w->step;
     RunStage(_w, 27, _t, _w->gravity);
+    RunStage(_w, 28, _t, _w->gravity);
+    BlendSkins(_w, _w->gravity, _t);
 }
 
 bool KvWorldOps::RenderActive(const KvWorld* _w, uint32_t _objectID) {
