@@ -13,9 +13,11 @@ namespace Platform {
 // (FrameLoop::rigidStep); its trigger overlaps follow in FrameLoop::triggerReports.
 //
 // Queries see every enabled collider that is not a trigger, in its current pose, and
-// only those on a layer of _layerMask (bit n for layer n). A ray or sphere that
-// starts inside a collider may or may not report it. A _maxDistance or _radius that
-// is negative or not finite, or a zero _direction, finds nothing.
+// only those on a layer of _layerMask (bit n for layer n). Triangle meshes and
+// terrains are surfaces, met from either side. A ray that starts inside a box,
+// sphere, capsule or convex mesh does not meet it; a sphere that starts overlapping a
+// collider may report it at distance 0. A _maxDistance that is not above 0 or not
+// finite, a _radius below 0, or a zero _direction finds nothing.
 class Physics {
 public:
     static constexpr int AllLayers = -1;

@@ -455,6 +455,9 @@ void PhysicsWorld::RebuildBody(BodyRecord& _record) {
     } else {
         rigid.setMassProps(body.m_mass, inertia);
         rigid.setCollisionFlags(flags);
+        // Moves left from a kinematic time would surprise a later one.
+        _record.movePosition.reset();
+        _record.moveRotation.reset();
     }
     rigid.updateInertiaTensor();
     btTransform pose = ToBullet(objectPose) * principal;

@@ -22,6 +22,13 @@ namespace PhysicsTest {
 
 class PhysicsScene : public testing::Test {
 protected:
+    // The layer matrix is the process's; put it back for the next test.
+    ~PhysicsScene() override {
+        for (int a = 0; a < Platform::Physics::LayerCount; ++a) {
+            for (int b = a; b < Platform::Physics::LayerCount; ++b) Platform::Physics::IgnoreLayerCollision(a, b, false);
+        }
+    }
+
     Platform::HeadlessRunner runner{0.02};
 
     void Steps(int _count) { runner.RunFrames(_count); }
