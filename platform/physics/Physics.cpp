@@ -37,7 +37,8 @@ bool Physics::Raycast(Vec3 _origin, Vec3 _direction, RaycastHit& _hit, float _ma
 
 std::vector<RaycastHit> Physics::RaycastAll(Vec3 _origin, Vec3 _direction, float _maxDistance, int _layerMask) {
     std::vector<RaycastHit> hits;
-    if (PhysicsWorld* world = PhysicsWorld::Find()) world->RaycastAll(_origin, _direction, _maxDistance, _layerMask, hits);
+    if (PhysicsWorld* world = PhysicsWorld::Find())
+        world->RaycastAll(_origin, _direction, _maxDistance, _layerMask, hits);
     return hits;
 }
 

@@ -127,14 +127,14 @@ bool InMask(const ColliderRecord& _record, int _layerMask) {
 }
 
 // The world pose of a shape with its origin at _offset in _transform's frame.
-Pose WorldPose(const Transform& _transform, Vec3 _offset) {
+PhysicsPose WorldPose(const Transform& _transform, Vec3 _offset) {
     return {_transform.TransformPoint(_offset), _transform.rotation()};
 }
 
 // The pose of a shape with its origin at _offset in _object's frame, in the unscaled
 // frame of its ancestor _root. Built from the local fields alone, so it keeps its
 // bits while only _root moves.
-Pose RelativePose(const GameObject& _object, const GameObject& _root, Vec3 _offset) {
+PhysicsPose RelativePose(const GameObject& _object, const GameObject& _root, Vec3 _offset) {
     Vec3 position = _offset;
     Quat rotation = Quat::Identity();
     for (const GameObject* node = &_object; node != &_root; node = node->parent()) {
@@ -145,7 +145,7 @@ Pose RelativePose(const GameObject& _object, const GameObject& _root, Vec3 _offs
     return {Scale(_root.transform().lossyScale(), position), rotation};
 }
 
-btTransform ToBullet(const Pose& _pose) { return ToBullet(_pose.position, _pose.rotation); }
+btTransform ToBullet(const PhysicsPose& _pose) { return ToBullet(_pose.position, _pose.rotation); }
 
 // Bullet scales a velocity by (1 - d)^step each step; this d gives 1 / (1 + drag x step).
 float BulletDamping(float _drag, float _step) {
@@ -167,8 +167,7 @@ PhysicsWorld& PhysicsWorld::Get() {
 PhysicsWorld* PhysicsWorld::Find() { return s_world; }
 
 PhysicsWorld::PhysicsWorld()
-    : m_filter(std::make_unique<LayerFilter>()),
-      m_configuration(std::make_unique<btDefaultCollisionConfiguration>()),
+    : m_filter(std::make_unique<LayerFilter>()), m_configuration(std::make_unique<btDefaultCollisionConfiguration>()),
       m_dispatcher(std::make_unique<btCollisionDispatcher>(m_configuration.get())),
       m_broadphase(std::make_unique<btDbvtBroadphase>()),
       m_solver(std::make_unique<btSequentialImpulseConstraintSolver>()),
@@ -311,7 +310,7 @@ void PhysicsWorld::SyncCollider(ColliderRecord& _record) {
         return;
     }
     if (_record.inCompound) {
-        Pose pose = RelativePose(collider.gameObject(), _record.body->body->gameObject(), _record.shape->offset);
+        PhysicsPose pose = RelativePose(collider.gameObject(), _record.body->body->gameObject(), _record.shape->offset);
         if (pose != _record.pose) {
             _record.pose = pose;
             _record.body->rebuild = true;
@@ -320,7 +319,7 @@ void PhysicsWorld::SyncCollider(ColliderRecord& _record) {
     }
     if (!_record.object || _record.trigger) return; // triggers take their pose after the step
     btCollisionObject& object = *_record.object;
-    Pose pose = WorldPose(transform, _record.shape->offset);
+    PhysicsPose pose = WorldPose(transform, _record.shape->offset);
     if (pose != _record.pose) {
         _record.pose = pose;
         object.setWorldTransform(ToBullet(pose));
@@ -393,7 +392,7 @@ void PhysicsWorld::SyncBody(BodyRecord& _record) {
         Readd(*_record.rigid);
     }
     const Transform& transform = object.transform();
-    Pose now{transform.position(), transform.rotation()};
+    PhysicsPose now{transform.position(), transform.rotation()};
     if (now != _record.written) Teleport(_record, now.position, now.rotation);
 }
 
@@ -401,7 +400,7 @@ void PhysicsWorld::RebuildBody(BodyRecord& _record) {
     _record.rebuild = false;
     RigidBody& body = *_record.body;
     btRigidBody& rigid = *_record.rigid;
-    Pose objectPose = BodyPose(_record);
+    PhysicsPose objectPose = BodyPose(_record);
     if (rigid.getBroadphaseHandle()) m_world->removeRigidBody(&rigid);
 
     _record.children.clear();
@@ -447,7 +446,8 @@ void PhysicsWorld::RebuildBody(BodyRecord& _record) {
     _record.compound = std::move(compound);
 
     _record.kinematic = body.m_isKinematic;
-    int flags = rigid.getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
+    int flags =
+        rigid.getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
     if (_record.kinematic) {
         // Bullet marks a body without mass static; a kinematic one must not be.
         rigid.setMassProps(0.0f, btVector3(0.0f, 0.0f, 0.0f));
@@ -475,7 +475,7 @@ void PhysicsWorld::RebuildBody(BodyRecord& _record) {
 
 // ---- bodies ----
 
-Pose PhysicsWorld::BodyPose(const BodyRecord& _record) const {
+PhysicsPose PhysicsWorld::BodyPose(const BodyRecord& _record) const {
     btTransform pose = _record.rigid->getWorldTransform() * _record.principal.inverse();
     return {FromBullet(pose.getOrigin()), FromBullet(pose.getRotation())};
 }
@@ -501,8 +501,9 @@ void PhysicsWorld::Step(float _step) {
         btRigidBody& rigid = *record->rigid;
         if (record->kinematic) {
             if (record->movePosition || record->moveRotation) {
-                Pose now = BodyPose(*record);
-                Pose target{record->movePosition.value_or(now.position), record->moveRotation.value_or(now.rotation)};
+                PhysicsPose now = BodyPose(*record);
+                PhysicsPose target{record->movePosition.value_or(now.position),
+                                   record->moveRotation.value_or(now.rotation)};
                 // Bullet turns the way from the last pose into the velocity of this step.
                 rigid.setWorldTransform(ToBullet(target) * record->principal);
                 record->movePosition.reset();
@@ -518,7 +519,7 @@ void PhysicsWorld::Step(float _step) {
     m_world->stepSimulation(_step, 0, _step);
 
     for (auto& record : m_bodies) {
-        Pose pose = BodyPose(*record);
+        PhysicsPose pose = BodyPose(*record);
         if (pose == record->bulletPose) continue;
         record->bulletPose = pose;
         Transform& transform = record->body->transform();
@@ -584,8 +585,8 @@ void PhysicsWorld::FindTriggerOverlaps() {
             btVector3 otherMin, otherMax;
             other->shape->shape->getAabb(other->object->getWorldTransform(), otherMin, otherMax);
             if (TestAabbAgainstAabb2(min, max, otherMin, otherMax)) {
-                m_pieces.push_back({other.get(), other->shape->shape.get(), other->object->getWorldTransform(),
-                                    other->object.get()});
+                m_pieces.push_back(
+                    {other.get(), other->shape->shape.get(), other->object->getWorldTransform(), other->object.get()});
             }
         }
         for (const Piece& piece : m_pieces) {
@@ -596,8 +597,7 @@ void PhysicsWorld::FindTriggerOverlaps() {
             m_overlaps.push_back({{first->serial, second->serial}, {first->collider, second->collider}});
         }
     }
-    std::sort(m_overlaps.begin(), m_overlaps.end(),
-              [](const auto& _a, const auto& _b) { return _a.first < _b.first; });
+    std::sort(m_overlaps.begin(), m_overlaps.end(), [](const auto& _a, const auto& _b) { return _a.first < _b.first; });
     m_overlaps.erase(std::unique(m_overlaps.begin(), m_overlaps.end(),
                                  [](const auto& _a, const auto& _b) { return _a.first == _b.first; }),
                      m_overlaps.end());

@@ -26,11 +26,11 @@ class RigidBody;
 struct BodyRecord;
 struct ColliderShape;
 
-struct Pose {
+struct PhysicsPose {
     Vec3 position{0.0f, 0.0f, 0.0f};
     Quat rotation{0.0f, 0.0f, 0.0f, 1.0f};
 
-    bool operator==(const Pose&) const = default;
+    bool operator==(const PhysicsPose&) const = default;
 };
 
 // A collider in the world.
@@ -48,7 +48,7 @@ struct ColliderRecord {
     std::unique_ptr<btCollisionObject> object;
     // A static collider or trigger: its shape's world pose; in a compound: the
     // shape's pose in the body object's frame.
-    Pose pose;
+    PhysicsPose pose;
 };
 
 // A rigid body in the world.
@@ -56,13 +56,13 @@ struct BodyRecord {
     RigidBody* body = nullptr;
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btRigidBody> rigid;
-    std::vector<ColliderRecord*> children; // compound child i is children[i]
+    std::vector<ColliderRecord*> children;              // compound child i is children[i]
     btTransform principal = btTransform::getIdentity(); // centre-of-mass frame in the object's frame
     Vec3 inertia{1.0f, 1.0f, 1.0f};
     bool kinematic = false; // as set up in Bullet
     bool rebuild = true;
-    Pose bulletPose;   // the object pose last taken from Bullet
-    Pose written;      // the transform's pose as last written or seen
+    PhysicsPose bulletPose; // the object pose last taken from Bullet
+    PhysicsPose written;    // the transform's pose as last written or seen
     std::optional<Vec3> movePosition;
     std::optional<Quat> moveRotation;
 };
@@ -92,7 +92,7 @@ public:
 
     // Bodies. The rigid body _object moves with: its own or the nearest parent's.
     BodyRecord* BodyOf(const GameObject& _object) const;
-    Pose BodyPose(const BodyRecord& _record) const;
+    PhysicsPose BodyPose(const BodyRecord& _record) const;
     void Teleport(BodyRecord& _record, Vec3 _position, Quat _rotation);
 
     // Queries (see Physics).

@@ -161,9 +161,7 @@ void RigidBody::setIsKinematic(bool _isKinematic) {
     MassChanged();
 }
 
-bool RigidBody::IsSleeping() const {
-    return m_record && m_record->rigid->getActivationState() == ISLAND_SLEEPING;
-}
+bool RigidBody::IsSleeping() const { return m_record && m_record->rigid->getActivationState() == ISLAND_SLEEPING; }
 
 void RigidBody::Sleep() {
     if (!m_record || m_isKinematic) return;

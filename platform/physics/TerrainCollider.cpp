@@ -19,8 +19,8 @@ std::unique_ptr<ColliderShape> TerrainCollider::BuildShape(Vec3 _scale) const {
     auto built = std::make_unique<ColliderShape>();
     built->terrain = m_terrainData;
     // Normalised heights between 0 and 1; the scaling turns samples and heights into metres.
-    auto field = std::make_unique<btHeightfieldTerrainShape>(resolution, resolution, data.heights().data(), 0.0f,
-                                                             1.0f, 1, false);
+    auto field = std::make_unique<btHeightfieldTerrainShape>(resolution, resolution, data.heights().data(), 0.0f, 1.0f,
+                                                             1, false);
     float cells = static_cast<float>(resolution - 1);
     field->setLocalScaling(btVector3(size.x / cells * _scale.x, size.y * _scale.y, size.z / cells * _scale.z));
     built->shape = std::move(field);

@@ -9,7 +9,8 @@
 namespace Platform {
 
 TerrainData::TerrainData(int _resolution, std::span<const float> _heights, Vec3 _size) {
-    if (_resolution < 2 || _heights.size() != static_cast<std::size_t>(_resolution) * static_cast<std::size_t>(_resolution)) {
+    if (_resolution < 2 ||
+        _heights.size() != static_cast<std::size_t>(_resolution) * static_cast<std::size_t>(_resolution)) {
         Log::Error("[Physics] a heightmap of resolution " + std::to_string(_resolution) + " needs at least 2 and " +
                    "its square of heights, not " + std::to_string(_heights.size()) + "; the terrain stays empty");
         return;

@@ -27,7 +27,8 @@ TEST_F(PhysicsScene, AMeshIsRefusedWhole) {
     EXPECT_FALSE(mesh.SetSharedMesh(three, std::vector<int>{0, 1}));
     EXPECT_FALSE(mesh.SetSharedMesh(three, std::vector<int>{0, 1, 3}));
     EXPECT_FALSE(mesh.SetSharedMesh(three, std::vector<int>{0, -1, 2}));
-    std::vector<Vec3> broken{{0.0f, 0.0f, 0.0f}, {std::numeric_limits<float>::infinity(), 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
+    std::vector<Vec3> broken{
+        {0.0f, 0.0f, 0.0f}, {std::numeric_limits<float>::infinity(), 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
     EXPECT_FALSE(mesh.SetSharedMesh(broken, std::vector<int>{0, 1, 2}));
     EXPECT_EQ(capture.Count(LogLevel::Error), 4);
     EXPECT_EQ(mesh.vertices().size(), 4u) << "the mesh it had stays";

@@ -25,7 +25,8 @@ protected:
     // The layer matrix is the process's; put it back for the next test.
     ~PhysicsScene() override {
         for (int a = 0; a < Platform::Physics::LayerCount; ++a) {
-            for (int b = a; b < Platform::Physics::LayerCount; ++b) Platform::Physics::IgnoreLayerCollision(a, b, false);
+            for (int b = a; b < Platform::Physics::LayerCount; ++b)
+                Platform::Physics::IgnoreLayerCollision(a, b, false);
         }
     }
 
@@ -62,20 +63,6 @@ protected:
             {-_half, 0.0f, -_half}, {_half, 0.0f, -_half}, {_half, 0.0f, _half}, {-_half, 0.0f, _half}};
         std::vector<int> indices{0, 2, 1, 0, 3, 2};
         EXPECT_TRUE(mesh.SetSharedMesh(vertices, indices));
-        return mesh;
-    }
-
-    // The unit cube -0.5..0.5 as a closed mesh.
-    static Platform::MeshCollider& CubeMesh(std::string _name, Platform::Vec3 _position, bool _convex) {
-        auto& mesh = Object(std::move(_name), _position).AddComponent<Platform::MeshCollider>();
-        std::vector<Platform::Vec3> vertices;
-        for (int i = 0; i < 8; ++i) {
-            vertices.push_back({i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f});
-        }
-        std::vector<int> indices{0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
-                                 2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
-        EXPECT_TRUE(mesh.SetSharedMesh(vertices, indices));
-        mesh.setConvex(_convex);
         return mesh;
     }
 

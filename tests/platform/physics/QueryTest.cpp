@@ -2,14 +2,14 @@
 
 #include <array>
 #include <cmath>
-#include <functional>
-#include <ostream>
 #include <limits>
+#include <optional>
+#include <ostream>
 #include <string>
 
 #include "../ExpectMaths.h"
-#include "platform/base/Log.h"
 #include "PhysicsScene.h"
+#include "platform/base/Log.h"
 
 using namespace Platform;
 using namespace PhysicsTest;
@@ -17,29 +17,79 @@ using PlatformTest::ExpectNear;
 
 namespace {
 
-// One collider, one ray (and a sphere of radius 0.25 swept the same way) and where they meet it.
+// One collider, one ray (and a sphere of radius 0.25 swept the same way) and where
+// they meet it. Meeting a face square on, the sphere touches where the ray does, a
+// radius earlier.
 struct QueryCase {
     std::string name;
-    std::function<Collider&()> build;
+    Collider& (*build)();
     Vec3 origin;
     Vec3 direction;
     Vec3 point;
     Vec3 normal;
     float distance;
-    Vec3 sweepPoint;
-    float sweepDistance;
+    std::optional<Vec3> sweepPoint = std::nullopt;
+    std::optional<float> sweepDistance = std::nullopt;
 };
 
 void PrintTo(const QueryCase& _case, std::ostream* _out) { *_out << _case.name; }
 
 constexpr float SweepRadius = 0.25f;
 
-Collider& MakeCapsule(int _direction) {
-    auto& capsule = GameObject::Create("capsule").AddComponent<CapsuleCollider>();
+template <class T> T& Make(const char* _name) { return GameObject::Create(_name).AddComponent<T>(); }
+
+Collider& MakeBox() {
+    auto& box = Make<BoxCollider>("box");
+    box.setSize({2.0f, 2.0f, 2.0f});
+    return box;
+}
+
+Collider& MakeScaledBox() {
+    auto& box = Make<BoxCollider>("box");
+    box.setCenter({0.0f, 1.0f, 0.0f});
+    box.transform().localScale = {1.0f, 2.0f, 1.0f};
+    return box;
+}
+
+Collider& MakeTurnedBox() {
+    auto& box = Make<BoxCollider>("box");
+    box.transform().localRotation = Quat::Euler(0.0f, 0.0f, 90.0f);
+    box.setSize({4.0f, 1.0f, 1.0f}); // its x axis now points up
+    return box;
+}
+
+Collider& MakeSphere() {
+    auto& sphere = Make<SphereCollider>("sphere");
+    sphere.setRadius(1.5f);
+    return sphere;
+}
+
+template <int Direction> Collider& MakeCapsule() {
+    auto& capsule = Make<CapsuleCollider>("capsule");
     capsule.setRadius(0.5f);
     capsule.setHeight(3.0f);
-    capsule.setDirection(_direction);
+    capsule.setDirection(Direction);
     return capsule;
+}
+
+// The corners of a 2 m cube and a point inside, which the hull leaves out.
+Collider& MakeHull() {
+    auto& mesh = Make<MeshCollider>("hull");
+    std::vector<Vec3> vertices;
+    for (int i = 0; i < 8; ++i) vertices.push_back({i & 1 ? 1.0f : -1.0f, i & 2 ? 1.0f : -1.0f, i & 4 ? 1.0f : -1.0f});
+    vertices.push_back({0.0f, 0.0f, 0.0f});
+    EXPECT_TRUE(mesh.SetSharedMesh(vertices, {}));
+    mesh.setConvex(true);
+    return mesh;
+}
+
+// A floor of two triangles at the height Height.
+template <int Height> Collider& MakeFloor() {
+    auto& mesh = Make<MeshCollider>("floor");
+    mesh.transform().localPosition = {0.0f, static_cast<float>(Height), 0.0f};
+    std::vector<Vec3> vertices{{-3.0f, 0.0f, -3.0f}, {3.0f, 0.0f, -3.0f}, {3.0f, 0.0f, 3.0f}, {-3.0f, 0.0f, 3.0f}};
+    EXPECT_TRUE(mesh.SetSharedMesh(vertices, std::vector<int>{0, 2, 1, 0, 3, 2}));
+    return mesh;
 }
 
 // A slope rising 0.5 m per metre along x: samples 2 m apart over 8 m, 4 m high at
@@ -49,7 +99,7 @@ Collider& MakeSlope() {
     for (int z = 0; z < 5; ++z) {
         for (int x = 0; x < 5; ++x) heights.push_back(static_cast<float>(x) / 4.0f);
     }
-    auto& terrain = GameObject::Create("slope").AddComponent<TerrainCollider>();
+    auto& terrain = Make<TerrainCollider>("slope");
     terrain.transform().localPosition = {-4.0f, 0.0f, -4.0f};
     terrain.setTerrainData(std::make_shared<TerrainData>(5, heights, Vec3{8.0f, 4.0f, 8.0f}));
     return terrain;
@@ -57,82 +107,29 @@ Collider& MakeSlope() {
 
 const Vec3 Down{0.0f, -1.0f, 0.0f};
 const Vec3 Up{0.0f, 1.0f, 0.0f};
+const Vec3 X{1.0f, 0.0f, 0.0f};
+const Vec3 Z{0.0f, 0.0f, 1.0f};
 
 std::vector<QueryCase> QueryCases() {
-    Vec3 slopeNormal = Normalized(Vec3{-0.5f, 1.0f, 0.0f});
+    Vec3 slope = Normalized(Vec3{-0.5f, 1.0f, 0.0f});
     // The swept sphere touches the slope where its centre is a radius away from it.
-    float slopeDrop = SweepRadius / slopeNormal.y;
+    float drop = SweepRadius / slope.y;
+    Vec3 touch = Vec3{1.0f, 2.5f + drop, 1.0f} - slope * SweepRadius;
+    // name, collider, ray origin and direction, where the ray meets it (point, normal,
+    // distance), and for the slope where the sphere touches it and how far it went.
     return {
-        {"Box",
-         []() -> Collider& {
-             auto& box = GameObject::Create("box").AddComponent<BoxCollider>();
-             box.setSize({2.0f, 2.0f, 2.0f});
-             return box;
-         },
-         {0.3f, 5.0f, -0.2f}, Down, {0.3f, 1.0f, -0.2f}, Up, 4.0f, {0.3f, 1.0f, -0.2f}, 3.75f},
-        {"BoxCentreAndScale",
-         []() -> Collider& {
-             auto& box = GameObject::Create("box").AddComponent<BoxCollider>();
-             box.setCenter({0.0f, 1.0f, 0.0f});
-             box.transform().localScale = {1.0f, 2.0f, 1.0f};
-             return box;
-         },
-         {0.0f, 5.0f, 0.0f}, Down, {0.0f, 3.0f, 0.0f}, Up, 2.0f, {0.0f, 3.0f, 0.0f}, 1.75f},
-        {"BoxTurned",
-         []() -> Collider& {
-             auto& box = GameObject::Create("box").AddComponent<BoxCollider>();
-             box.transform().localRotation = Quat::Euler(0.0f, 0.0f, 90.0f);
-             box.setSize({4.0f, 1.0f, 1.0f}); // its x axis now points up
-             return box;
-         },
-         {0.0f, 5.0f, 0.0f}, Down, {0.0f, 2.0f, 0.0f}, Up, 3.0f, {0.0f, 2.0f, 0.0f}, 2.75f},
-        {"Sphere",
-         []() -> Collider& {
-             auto& sphere = GameObject::Create("sphere").AddComponent<SphereCollider>();
-             sphere.setRadius(1.5f);
-             return sphere;
-         },
-         {0.0f, 5.0f, 0.0f}, Down, {0.0f, 1.5f, 0.0f}, Up, 3.5f, {0.0f, 1.5f, 0.0f}, 3.25f},
-        {"CapsuleAlongXFromAbove", []() -> Collider& { return MakeCapsule(0); }, {0.6f, 5.0f, 0.0f}, Down,
-         {0.6f, 0.5f, 0.0f}, Up, 4.5f, {0.6f, 0.5f, 0.0f}, 4.25f},
-        {"CapsuleAlongXFromItsEnd", []() -> Collider& { return MakeCapsule(0); }, {5.0f, 0.0f, 0.0f},
-         {-1.0f, 0.0f, 0.0f}, {1.5f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, 3.5f, {1.5f, 0.0f, 0.0f}, 3.25f},
-        {"CapsuleAlongY", []() -> Collider& { return MakeCapsule(1); }, {0.0f, 5.0f, 0.0f}, Down,
-         {0.0f, 1.5f, 0.0f}, Up, 3.5f, {0.0f, 1.5f, 0.0f}, 3.25f},
-        {"CapsuleAlongZ", []() -> Collider& { return MakeCapsule(2); }, {0.0f, 0.0f, 5.0f}, {0.0f, 0.0f, -1.0f},
-         {0.0f, 0.0f, 1.5f}, {0.0f, 0.0f, 1.0f}, 3.5f, {0.0f, 0.0f, 1.5f}, 3.25f},
-        {"ConvexMesh",
-         []() -> Collider& {
-             auto& mesh = GameObject::Create("hull").AddComponent<MeshCollider>();
-             std::vector<Vec3> vertices;
-             for (int i = 0; i < 8; ++i) {
-                 vertices.push_back({i & 1 ? 1.0f : -1.0f, i & 2 ? 1.0f : -1.0f, i & 4 ? 1.0f : -1.0f});
-             }
-             vertices.push_back({0.0f, 0.0f, 0.0f}); // inside: not part of the hull
-             EXPECT_TRUE(mesh.SetSharedMesh(vertices, {}));
-             mesh.setConvex(true);
-             return mesh;
-         },
-         {0.2f, 5.0f, 0.1f}, Down, {0.2f, 1.0f, 0.1f}, Up, 4.0f, {0.2f, 1.0f, 0.1f}, 3.75f},
-        {"TriangleMesh",
-         []() -> Collider& {
-             auto& mesh = GameObject::Create("floor").AddComponent<MeshCollider>();
-             mesh.transform().localPosition = {0.0f, 1.0f, 0.0f};
-             std::vector<Vec3> vertices{{-3.0f, 0.0f, -3.0f}, {3.0f, 0.0f, -3.0f}, {3.0f, 0.0f, 3.0f}, {-3.0f, 0.0f, 3.0f}};
-             EXPECT_TRUE(mesh.SetSharedMesh(vertices, std::vector<int>{0, 2, 1, 0, 3, 2}));
-             return mesh;
-         },
-         {0.3f, 5.0f, 0.3f}, Down, {0.3f, 1.0f, 0.3f}, Up, 4.0f, {0.3f, 1.0f, 0.3f}, 3.75f},
-        {"TriangleMeshFromBelow",
-         []() -> Collider& {
-             auto& mesh = GameObject::Create("floor").AddComponent<MeshCollider>();
-             std::vector<Vec3> vertices{{-3.0f, 0.0f, -3.0f}, {3.0f, 0.0f, -3.0f}, {3.0f, 0.0f, 3.0f}, {-3.0f, 0.0f, 3.0f}};
-             EXPECT_TRUE(mesh.SetSharedMesh(vertices, std::vector<int>{0, 2, 1, 0, 3, 2}));
-             return mesh;
-         },
-         {0.3f, -4.0f, 0.3f}, Up, {0.3f, 0.0f, 0.3f}, Down, 4.0f, {0.3f, 0.0f, 0.3f}, 3.75f},
-        {"TerrainSlope", MakeSlope, {1.0f, 10.0f, 1.0f}, Down, {1.0f, 2.5f, 1.0f}, slopeNormal, 7.5f,
-         Vec3{1.0f, 2.5f + slopeDrop, 1.0f} - slopeNormal * SweepRadius, 7.5f - slopeDrop},
+        {"Box", MakeBox, {0.3f, 5.0f, -0.2f}, Down, {0.3f, 1.0f, -0.2f}, Up, 4.0f},
+        {"BoxCentreAndScale", MakeScaledBox, {0.0f, 5.0f, 0.0f}, Down, {0.0f, 3.0f, 0.0f}, Up, 2.0f},
+        {"BoxTurned", MakeTurnedBox, {0.0f, 5.0f, 0.0f}, Down, {0.0f, 2.0f, 0.0f}, Up, 3.0f},
+        {"Sphere", MakeSphere, {0.0f, 5.0f, 0.0f}, Down, {0.0f, 1.5f, 0.0f}, Up, 3.5f},
+        {"CapsuleAlongXFromAbove", MakeCapsule<0>, {0.6f, 5.0f, 0.0f}, Down, {0.6f, 0.5f, 0.0f}, Up, 4.5f},
+        {"CapsuleAlongXFromItsEnd", MakeCapsule<0>, {5.0f, 0.0f, 0.0f}, -X, {1.5f, 0.0f, 0.0f}, X, 3.5f},
+        {"CapsuleAlongY", MakeCapsule<1>, {0.0f, 5.0f, 0.0f}, Down, {0.0f, 1.5f, 0.0f}, Up, 3.5f},
+        {"CapsuleAlongZ", MakeCapsule<2>, {0.0f, 0.0f, 5.0f}, -Z, {0.0f, 0.0f, 1.5f}, Z, 3.5f},
+        {"ConvexMesh", MakeHull, {0.2f, 5.0f, 0.1f}, Down, {0.2f, 1.0f, 0.1f}, Up, 4.0f},
+        {"TriangleMesh", MakeFloor<1>, {0.3f, 5.0f, 0.3f}, Down, {0.3f, 1.0f, 0.3f}, Up, 4.0f},
+        {"TriangleMeshFromBelow", MakeFloor<0>, {0.3f, -4.0f, 0.3f}, Up, {0.3f, 0.0f, 0.3f}, Down, 4.0f},
+        {"TerrainSlope", MakeSlope, {1.0f, 10.0f, 1.0f}, Down, {1.0f, 2.5f, 1.0f}, slope, 7.5f, touch, 7.5f - drop},
     };
 }
 
@@ -164,9 +161,9 @@ TEST_P(Queries, MeetEachColliderKindWhereItIs) {
     std::array<RaycastHit, 4> sweeps;
     ASSERT_EQ(Physics::SphereCastNonAlloc(c.origin, SweepRadius, c.direction, sweeps, length), 1);
     EXPECT_EQ(sweeps[0].collider, &collider);
-    ExpectNear(sweeps[0].point, c.sweepPoint, 5e-3f);
+    ExpectNear(sweeps[0].point, c.sweepPoint.value_or(c.point), 5e-3f);
     ExpectNear(sweeps[0].normal, c.normal, 5e-3f);
-    EXPECT_NEAR(sweeps[0].distance, c.sweepDistance, 5e-3f);
+    EXPECT_NEAR(sweeps[0].distance, c.sweepDistance.value_or(c.distance - SweepRadius), 5e-3f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, Queries, testing::ValuesIn(QueryCases()),
@@ -321,9 +318,9 @@ TEST_F(PhysicsScene, HitsNameTheColliderAndTheBodyItMovesWith) {
 // Heights at the samples, on a terrain that does not start at the world's origin and
 // whose cells are not square.
 TEST_F(PhysicsScene, TerrainHeightsStandAtTheirSamples) {
-    const std::array<float, 16> heights{0.0f, 0.25f, 0.5f, 1.0f,  //
-                                        0.1f, 0.9f,  0.3f, 0.0f,  //
-                                        0.7f, 0.2f,  0.6f, 0.4f,  //
+    const std::array<float, 16> heights{0.0f, 0.25f, 0.5f, 1.0f, //
+                                        0.1f, 0.9f,  0.3f, 0.0f, //
+                                        0.7f, 0.2f,  0.6f, 0.4f, //
                                         1.0f, 0.05f, 0.0f, 0.8f};
     const Vec3 corner{10.0f, -2.0f, 20.0f};
     const Vec3 size{6.0f, 10.0f, 3.0f}; // cells 2 m along x, 1 m along z

@@ -243,8 +243,8 @@ TEST_F(PhysicsScene, MassPropertiesComeFromTheColliders) {
     side.transform().localPosition = {2.0f, 0.0f, 0.0f};
     side.AddComponent<BoxCollider>().setSize({1.0f, 2.0f, 3.0f});
     ExpectNear(body.centerOfMass(), {1.0f, 0.0f, 0.0f}, 1e-5f);
-    ExpectNear(body.worldCenterOfMass(), Vec3{1.0f, 2.0f, 3.0f} + Quat::Euler(0.0f, 90.0f, 0.0f) * Vec3{1.0f, 0.0f, 0.0f},
-               1e-5f);
+    ExpectNear(body.worldCenterOfMass(),
+               Vec3{1.0f, 2.0f, 3.0f} + Quat::Euler(0.0f, 90.0f, 0.0f) * Vec3{1.0f, 0.0f, 0.0f}, 1e-5f);
     // Each now carries 3 kg, 1 m from the centre along x.
     ExpectNear(body.inertiaTensor(), {6.5f, 5.0f + 6.0f, 2.5f + 6.0f}, 1e-4f);
 

@@ -75,11 +75,10 @@ TEST_F(Frames, RunTheirPhasesInOrder) {
     probe.actions["OnDestroy"] = [] { Journal().push_back("(end of frame)"); };
 
     runner.RunFrame();
-    EXPECT_EQ(Journal(),
-              (Lines{"input", "c.Start", "c.FixedUpdate", "rigid step", "after rigid step", "c.OnAfterRigidStep",
-                     "trigger reports", "c.FixedUpdate", "rigid step", "after rigid step", "c.OnAfterRigidStep",
-                     "trigger reports", "c.Update", "routine",
-                     "c.LateUpdate", "c.OnDisable", "c.OnDestroy", "(end of frame)", "render"}));
+    EXPECT_EQ(Journal(), (Lines{"input", "c.Start", "c.FixedUpdate", "rigid step", "after rigid step",
+                                "c.OnAfterRigidStep", "trigger reports", "c.FixedUpdate", "rigid step",
+                                "after rigid step", "c.OnAfterRigidStep", "trigger reports", "c.Update", "routine",
+                                "c.LateUpdate", "c.OnDisable", "c.OnDestroy", "(end of frame)", "render"}));
     EXPECT_EQ(stepLengths, (std::vector<float>{0.02f, 0.02f}));
 }
 
