@@ -533,21 +533,21 @@ void PhysicsWorld::Step(float _step) {
 
 // ---- triggers ----
 
-void PhysicsWorld::AddPieces(const btCollisionObject& _object, std::vector<Piece>& _pieces) const {
+void PhysicsWorld::AddPlacedShapes(const btCollisionObject& _object, std::vector<PlacedShape>& _shapes) const {
     auto* object = const_cast<btCollisionObject*>(&_object);
     if (_object.getUserIndex2() == BodyKind) {
         const auto& body = *static_cast<const BodyRecord*>(_object.getUserPointer());
         for (int i = 0; i < body.compound->getNumChildShapes(); ++i) {
-            _pieces.push_back({body.children[static_cast<std::size_t>(i)], body.compound->getChildShape(i),
+            _shapes.push_back({body.children[static_cast<std::size_t>(i)], body.compound->getChildShape(i),
                                _object.getWorldTransform() * body.compound->getChildTransform(i), object});
         }
     } else {
         auto* record = static_cast<ColliderRecord*>(_object.getUserPointer());
-        _pieces.push_back({record, record->shape->shape.get(), _object.getWorldTransform(), object});
+        _shapes.push_back({record, record->shape->shape.get(), _object.getWorldTransform(), object});
     }
 }
 
-bool PhysicsWorld::Overlap(ColliderRecord& _trigger, const Piece& _other) {
+bool PhysicsWorld::Overlap(ColliderRecord& _trigger, const PlacedShape& _other) {
     const ColliderRecord& other = *_other.record;
     if (&other == &_trigger) return false;
     if (!_trigger.body && !other.body) return false;
@@ -577,22 +577,22 @@ void PhysicsWorld::FindTriggerOverlaps() {
         m_candidates.clear();
         AabbCandidates candidates(m_candidates);
         m_broadphase->aabbTest(min, max, candidates);
-        m_pieces.clear();
-        for (const btCollisionObject* object : m_candidates) AddPieces(*object, m_pieces);
+        m_shapes.clear();
+        for (const btCollisionObject* object : m_candidates) AddPlacedShapes(*object, m_shapes);
         // Other triggers stay out of the broad phase: each pair is tested once, from its older side.
         for (auto& other : m_colliders) {
             if (other->serial <= trigger->serial || !other->trigger || !other->object) continue;
             btVector3 otherMin, otherMax;
             other->shape->shape->getAabb(other->object->getWorldTransform(), otherMin, otherMax);
             if (TestAabbAgainstAabb2(min, max, otherMin, otherMax)) {
-                m_pieces.push_back(
+                m_shapes.push_back(
                     {other.get(), other->shape->shape.get(), other->object->getWorldTransform(), other->object.get()});
             }
         }
-        for (const Piece& piece : m_pieces) {
-            if (!Overlap(*trigger, piece)) continue;
+        for (const PlacedShape& shape : m_shapes) {
+            if (!Overlap(*trigger, shape)) continue;
             ColliderRecord* first = trigger.get();
-            ColliderRecord* second = piece.record;
+            ColliderRecord* second = shape.record;
             if (second->serial < first->serial) std::swap(first, second);
             m_overlaps.push_back({{first->serial, second->serial}, {first->collider, second->collider}});
         }
@@ -679,13 +679,13 @@ bool PhysicsWorld::NearestFirst(const RaycastHit& _a, const RaycastHit& _b) {
     return _a.collider->m_record->serial < _b.collider->m_record->serial;
 }
 
-RaycastHit PhysicsWorld::MakeHit(const Piece& _piece, Vec3 _point, Vec3 _normal, float _distance) const {
+RaycastHit PhysicsWorld::MakeHit(const PlacedShape& _shape, Vec3 _point, Vec3 _normal, float _distance) const {
     RaycastHit hit;
     hit.point = _point;
     hit.normal = _normal;
     hit.distance = _distance;
-    hit.collider = _piece.record->collider;
-    hit.rigidBody = _piece.record->body ? _piece.record->body->body : nullptr;
+    hit.collider = _shape.record->collider;
+    hit.rigidBody = _shape.record->body ? _shape.record->body->body : nullptr;
     return hit;
 }
 
@@ -698,19 +698,19 @@ void PhysicsWorld::RaycastAll(Vec3 _origin, Vec3 _direction, float _maxDistance,
     m_candidates.clear();
     RayCandidates candidates(from, to, m_candidates);
     m_broadphase->rayTest(from, to, candidates);
-    m_pieces.clear();
-    for (const btCollisionObject* object : m_candidates) AddPieces(*object, m_pieces);
+    m_shapes.clear();
+    for (const btCollisionObject* object : m_candidates) AddPlacedShapes(*object, m_shapes);
     btTransform fromPose(btQuaternion::getIdentity(), from);
     btTransform toPose(btQuaternion::getIdentity(), to);
-    for (const Piece& piece : m_pieces) {
-        if (!InMask(*piece.record, _layerMask)) continue;
+    for (const PlacedShape& shape : m_shapes) {
+        if (!InMask(*shape.record, _layerMask)) continue;
         NearestRay ray;
         ray.m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
-        btCollisionWorld::rayTestSingle(fromPose, toPose, piece.object, piece.shape, piece.transform, ray);
+        btCollisionWorld::rayTestSingle(fromPose, toPose, shape.object, shape.shape, shape.transform, ray);
         if (!ray.hasHit()) continue;
-        btVector3 normal = ray.normalInWorld ? ray.normal : piece.transform.getBasis() * ray.normal;
+        btVector3 normal = ray.normalInWorld ? ray.normal : shape.transform.getBasis() * ray.normal;
         float distance = ray.m_closestHitFraction * _maxDistance;
-        _hits.push_back(MakeHit(piece, _origin + _direction * distance, Normalized(FromBullet(normal)), distance));
+        _hits.push_back(MakeHit(shape, _origin + _direction * distance, Normalized(FromBullet(normal)), distance));
     }
     std::sort(_hits.begin(), _hits.end(), NearestFirst);
 }
@@ -736,22 +736,22 @@ int PhysicsWorld::SphereCast(Vec3 _origin, float _radius, Vec3 _direction, std::
     m_candidates.clear();
     AabbCandidates candidates(m_candidates);
     m_broadphase->aabbTest(min - reach, max + reach, candidates);
-    m_pieces.clear();
-    for (const btCollisionObject* object : m_candidates) AddPieces(*object, m_pieces);
+    m_shapes.clear();
+    for (const btCollisionObject* object : m_candidates) AddPlacedShapes(*object, m_shapes);
 
     btSphereShape sphere(_radius);
     btTransform fromPose(btQuaternion::getIdentity(), from);
     btTransform toPose(btQuaternion::getIdentity(), to);
     m_hits.clear();
-    for (const Piece& piece : m_pieces) {
-        if (!InMask(*piece.record, _layerMask)) continue;
+    for (const PlacedShape& shape : m_shapes) {
+        if (!InMask(*shape.record, _layerMask)) continue;
         NearestSweep sweep;
-        btCollisionWorld::objectQuerySingle(&sphere, fromPose, toPose, piece.object, piece.shape, piece.transform,
+        btCollisionWorld::objectQuerySingle(&sphere, fromPose, toPose, shape.object, shape.shape, shape.transform,
                                             sweep, 0.0f);
         if (!sweep.hit) continue;
-        btVector3 normal = sweep.normalInWorld ? sweep.normal : piece.transform.getBasis() * sweep.normal;
+        btVector3 normal = sweep.normalInWorld ? sweep.normal : shape.transform.getBasis() * sweep.normal;
         float distance = sweep.m_closestHitFraction * _maxDistance;
-        m_hits.push_back(MakeHit(piece, FromBullet(sweep.point), Normalized(FromBullet(normal)), distance));
+        m_hits.push_back(MakeHit(shape, FromBullet(sweep.point), Normalized(FromBullet(normal)), distance));
     }
     std::sort(m_hits.begin(), m_hits.end(), NearestFirst);
     std::size_t count = std::min(m_hits.size(), _hits.size());

@@ -115,7 +115,7 @@ private:
         Collider* b;
     };
     // One collider shape in its world pose, as the queries and the overlap test see it.
-    struct Piece {
+    struct PlacedShape {
         ColliderRecord* record;
         const btCollisionShape* shape;
         btTransform transform;
@@ -133,13 +133,13 @@ private:
     void SyncBody(BodyRecord& _record);
     void RebuildBody(BodyRecord& _record);
     void Readd(btCollisionObject& _object);
-    void AddPieces(const btCollisionObject& _object, std::vector<Piece>& _pieces) const;
+    void AddPlacedShapes(const btCollisionObject& _object, std::vector<PlacedShape>& _shapes) const;
     void FindTriggerOverlaps();
-    bool Overlap(ColliderRecord& _trigger, const Piece& _other);
+    bool Overlap(ColliderRecord& _trigger, const PlacedShape& _other);
     void DropPairsOf(Collider& _collider, std::vector<TriggerNote>& _exits);
     bool Prepare(Vec3 _origin, Vec3& _direction, float _maxDistance);
     static bool NearestFirst(const RaycastHit& _a, const RaycastHit& _b);
-    RaycastHit MakeHit(const Piece& _piece, Vec3 _point, Vec3 _normal, float _distance) const;
+    RaycastHit MakeHit(const PlacedShape& _shape, Vec3 _point, Vec3 _normal, float _distance) const;
 
     std::unique_ptr<btOverlapFilterCallback> m_filter;
     std::unique_ptr<btDefaultCollisionConfiguration> m_configuration;
@@ -162,7 +162,7 @@ private:
 
     // Scratch, kept so that queries allocate nothing once warm.
     std::vector<const btCollisionObject*> m_candidates;
-    std::vector<Piece> m_pieces;
+    std::vector<PlacedShape> m_shapes;
     std::vector<RaycastHit> m_hits;
 };
 
