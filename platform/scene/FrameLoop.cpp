@@ -14,6 +14,7 @@ bool s_paused = false;
 Event<> FrameLoop::input;
 Event<float> FrameLoop::rigidStep;
 Event<> FrameLoop::afterRigidStep;
+Event<> FrameLoop::triggerReports;
 Event<> FrameLoop::render;
 
 void FrameLoop::RunFrame() {
@@ -26,6 +27,7 @@ void FrameLoop::RunFrame() {
         rigidStep.Raise(Time::fixedDeltaTime());
         afterRigidStep.Raise();
         runtime.AfterRigidStepPass();
+        triggerReports.Raise();
         Time::EndFixedStep();
     }
     runtime.StartPass();

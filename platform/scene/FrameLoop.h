@@ -8,7 +8,8 @@ namespace Platform {
 //   1. input
 //   2. each fixed step the scaled time owes (none while the time scale is 0):
 //      Start of new components, FixedUpdate, the rigid step, the after-rigid-step
-//      hooks, then OnAfterRigidStep, all components in execution order
+//      hooks, OnAfterRigidStep (components in execution order), then the trigger
+//      reports
 //   3. Start of new components, Update
 //   4. the routines
 //   5. LateUpdate
@@ -20,10 +21,13 @@ public:
     // Polls the input sources, first in the frame.
     static Event<> input;
     // The rigid-body step, with the step length in seconds; the physics bridge
-    // steps its world and reports trigger overlaps here.
+    // steps its world here.
     static Event<float> rigidStep;
     // Right after the rigid step, before the components' OnAfterRigidStep.
     static Event<> afterRigidStep;
+    // Last in the fixed step, after OnAfterRigidStep: the physics bridge sends
+    // the step's trigger overlaps here.
+    static Event<> triggerReports;
     // Draws the frame, last.
     static Event<> render;
 

@@ -49,6 +49,7 @@ protected:
         FrameLoop::input.Clear();
         FrameLoop::rigidStep.Clear();
         FrameLoop::afterRigidStep.Clear();
+        FrameLoop::triggerReports.Clear();
         FrameLoop::render.Clear();
     }
     HeadlessRunner runner{0.04}; // two fixed steps a frame
@@ -67,16 +68,17 @@ TEST_F(Frames, RunTheirPhasesInOrder) {
         stepLengths.push_back(_dt);
     });
     FrameLoop::afterRigidStep.Add([] { Journal().push_back("after rigid step"); });
+    FrameLoop::triggerReports.Add([] { Journal().push_back("trigger reports"); });
     FrameLoop::render.Add([] { Journal().push_back("render"); });
     Journal().clear();
     probe.actions["LateUpdate"] = [&] { Object::Destroy(&object); };
     probe.actions["OnDestroy"] = [] { Journal().push_back("(end of frame)"); };
 
     runner.RunFrame();
-    EXPECT_EQ(Journal(),
-              (Lines{"input", "c.Start", "c.FixedUpdate", "rigid step", "after rigid step", "c.OnAfterRigidStep",
-                     "c.FixedUpdate", "rigid step", "after rigid step", "c.OnAfterRigidStep", "c.Update", "routine",
-                     "c.LateUpdate", "c.OnDisable", "c.OnDestroy", "(end of frame)", "render"}));
+    EXPECT_EQ(Journal(), (Lines{"input", "c.Start", "c.FixedUpdate", "rigid step", "after rigid step",
+                                "c.OnAfterRigidStep", "trigger reports", "c.FixedUpdate", "rigid step",
+                                "after rigid step", "c.OnAfterRigidStep", "trigger reports", "c.Update", "routine",
+                                "c.LateUpdate", "c.OnDisable", "c.OnDestroy", "(end of frame)", "render"}));
     EXPECT_EQ(stepLengths, (std::vector<float>{0.02f, 0.02f}));
 }
 
