@@ -35,6 +35,14 @@ constexpr float AntiParallel = -0.999f;     // faces this opposed meet face to f
 constexpr float CentroidFactor = 0.333333f; // not exactly a third: part of the result bits
 constexpr float MinNormalSquared = 1e-12f;  // a plane test needs a face with an area
 
+// The closest-feature direction of touching coplanar triangles can come out
+// of the polytope far from unit length (or not finite); pushing along it would
+// blow the body apart, so such a pair gives no point this substep.
+bool UsableNormal(const Vec3& _n) {
+    const float lengthSquared = KvMath::dot(_n, _n);
+    return lengthSquared > 0.9f && lengthSquared < 1.1f;
+}
+
 const KvTruss& TrussOf(const KvShapeInstance& _s) { return *static_cast<const KvTruss*>(_s.shape->resource); }
 
 // A face's matter slot, its corner indices and their positions in the shape's points.
@@ -349,6 +357,7 @@ bool KvContact::FaceFaceContact(const Vec3* _a, float _marginA, const Vec3* _b, 
     const float distance = gjk.Distance(KvFaceSupport(_a[0], _a[1], _a[2]), KvFaceSupport(_b[0], _b[1], _b[2]),
                                         (Centroid(_a) - Centroid(_b)));
     const Vec3 v = gjk.v;
+    if (!UsableNormal(v)) return false;
     if (KvMath::dot(hA, v) > Epsilon || KvMath::dot(hB, v) < -Epsilon) return false;
     _out.n = v;
     _out.d = distance - m;
@@ -377,6 +386,7 @@ bool KvContact::FaceConvexContact(const Vec3* _a, float _marginA, const KvShapeI
     KvGjk gjk{};
     const float distance = gjk.Distance(KvFaceSupport(_a[0], _a[1], _a[2]),
                                         KvConvexSupport{_b.vertices.Ptr, uint32_t(_b.vertices.Length)}, (-fn));
+    if (!UsableNormal(gjk.v)) return false;
     if (KvMath::dot(fn, gjk.v) > -Epsilon) return false;
     _out.n = gjk.v;
     _out.d = (distance - (_marginA + _marginB) * MarginFactor) - _convexMargin;

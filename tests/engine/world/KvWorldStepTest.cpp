@@ -205,3 +205,87 @@ TEST_F(StepTest, InterpolationReadsTheSnapshotUntilDisabled) {
     KvWorldObjectGetInterpolatedTransform(w, o, m);
     EXPECT_LT(m.c3.z, 5.0f); // the live state after the advance
 }
+
+TEST_F(StepTest, ASoftBoxLandsOnATerrain) {
+    const int32_t w = World();
+    KvWorldSetGlobalGravity(w, Vec3{0, -9.81f, 0}); // the terrain's up is +y
+    int32_t terrain = -1, shape = -1;
+    KvCreateTerrain(terrain);
+    KvTerrainSetHeightmapSize(terrain, 8, 8);
+    std::vector<float> heights(64, 0.5f);
+    KvTerrainSetHeightmap(terrain, heights.data(), 0, 0, 8, 8);
+    KvTerrainSetExtents(terrain, Vec3{10, 1, 10});
+    KvCreateShape(shape);
+    KvShapeSetTerrain(shape, terrain);
+    Box box(3, 3, 3, 0.3f, 5, 20000, 50, 0.05f);
+    const int32_t soft = Place(w, box.shape, At(4, 1.5f, 4), true);
+    Place(w, shape, At(0, 0, 0), false);
+    for (int i = 0; i < 150; ++i) KvWorldAdvance(w);
+    const KvTrussInstance* b = Soft(w, soft);
+    float bottom = 1e9f;
+    for (int32_t i = 0; i < b->position.Length; ++i) bottom = std::min(bottom, Origin(w, soft).y + b->position[i].y);
+    EXPECT_GT(bottom, 0.45f); // on the surface at height 0.5, not through it
+    EXPECT_LT(bottom, 0.6f);
+}
+
+TEST_F(StepTest, ARigidBodyRestsOnASoftBox) {
+    const int32_t w = World();
+    Box box(3, 3, 3, 0.3f, 5, 20000, 50, 0.05f);
+    Floor floor(10);
+    const int32_t soft = Place(w, box.shape, At(-0.3f, -0.3f, 0.0f), true);
+    Place(w, floor.shape, At(0, 0, 0), false);
+    // A rigid crate (convex, two-way coupled) above the box's top at z 0.6.
+    int32_t convex = -1, crateShape = -1, rigid = -1, crate = -1, instance = -1, rigidInstance = -1;
+    KvCreateConvex(convex);
+    std::vector<Vec3> corners;
+    for (int i = 0; i < 8; ++i) corners.push_back(Vec3{(i & 1) ? 0.2f : -0.2f, (i & 2) ? 0.2f : -0.2f, (i & 4) ? 0.2f : -0.2f});
+    KvConvexSetVertexCount(convex, 8);
+    KvConvexSetVertices(convex, corners.data(), 0, 8);
+    KvCreateShape(crateShape);
+    KvShapeSetConvex(crateShape, convex);
+    KvCreateRigid(rigid);
+    KvRigidSetType(rigid, 2);
+    const float com[3] = {0, 0, 0};
+    const float inertia[9] = {0.1f, 0, 0, 0, 0.1f, 0, 0, 0, 0.1f};
+    KvRigidSetMass(rigid, 2.0f, com, inertia);
+    KvWorldCreateObject(w, At(0, 0, 1.0f), crate);
+    KvWorldObjectAttachRigid(w, crate, rigid, rigidInstance);
+    KvWorldObjectAttachShape(w, crate, crateShape, instance);
+    KvWorldObjectSetActive(w, crate, 1);
+    // The rigid body takes its gravity from whoever drives it, as the scene layer does.
+    for (int i = 0; i < 200; ++i) {
+        Vec3 linear{}, angular{};
+        KvRigidInstanceGetVelocity(w, rigidInstance, linear, angular);
+        linear.z -= 9.81f * 0.01f;
+        KvRigidInstanceSetVelocity(w, rigidInstance, linear, angular);
+        KvWorldAdvance(w);
+    }
+    Vec3 position{};
+    Quat rotation{};
+    ASSERT_EQ(KvRigidInstanceGetLocation(w, rigidInstance, position, rotation), 0);
+    const KvTrussInstance* b = Soft(w, soft);
+    ASSERT_GT(b->position.Length, 0);
+    float top = -1e9f;
+    for (int32_t i = 0; i < b->position.Length; ++i) top = std::max(top, Origin(w, soft).z + b->position[i].z);
+    EXPECT_GT(position.z - 0.2f, top - 0.05f); // on the box, not sunk into it
+    EXPECT_LT(position.z - 0.2f, top + 0.1f);
+}
+
+// Faces lying exactly in the floor's plane touch over an area; the polytope's
+// direction for such a pair may be far from unit length, which once threw the
+// body apart in a single step.
+TEST_F(StepTest, ABoxPlacedFlatOnTheFloorStaysPut) {
+    const int32_t w = World();
+    Box box(3, 3, 3, 0.3f, 5, 20000, 50, 0.05f);
+    Floor floor(10);
+    const int32_t soft = Place(w, box.shape, At(-0.3f, -0.3f, 0.0f), true);
+    Place(w, floor.shape, At(0, 0, 0), false);
+    for (int i = 0; i < 50; ++i) KvWorldAdvance(w);
+    const KvTrussInstance* b = Soft(w, soft);
+    for (int32_t i = 0; i < b->position.Length; ++i) {
+        const float z = Origin(w, soft).z + b->position[i].z;
+        ASSERT_TRUE(std::isfinite(z)) << i;
+        EXPECT_GT(z, -0.05f) << i;
+        EXPECT_LT(z, 0.7f) << i;
+    }
+}
