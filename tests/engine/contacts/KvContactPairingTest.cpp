@@ -133,12 +133,10 @@ TEST_F(PairingTest, StreamsAreRecycledAcrossRebuilds) {
     Ground();
     Soft();
     Contacts();
-    KvContact& c = world->contacts.Items[world->contacts.Count() - 1];
     for (int32_t i = 0; i < world->contacts.Count(); ++i) {
         if (!world->contacts.IsLiveSlot(i)) continue;
         world->contacts.Items[i].AddNX(KvKindNX, NXPoint{0, {0, 0, 1}, 0, 0, 0, {}});
     }
-    (void)c;
     uint8_t* block = nullptr;
     for (int32_t i = 0; i < world->contacts.Count(); ++i) {
         if (world->contacts.IsLiveSlot(i)) block = world->contacts.Items[i].data.Ptr;
