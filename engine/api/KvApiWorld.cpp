@@ -15,6 +15,21 @@
 
 namespace Lattix {
 
+namespace {
+
+// Looks the world and then the object up and runs `_action` on them, or answers
+// the first missing one's code.
+template <typename Action>
+int32_t WithObject(int32_t _worldID, int32_t _objectID, Action&& _action) {
+    KvWorld* w = FindWorld(_worldID);
+    if (!w) return KvNoWorld;
+    KvObject* o = FindObject(w, _objectID);
+    if (!o) return KvNoObject;
+    return _action(w, *o);
+}
+
+} // namespace
+
 int32_t KvCreateWorld(int32_t& _worldID) {
     KvGlobals* g = KvGlobals::Get();
     if (g->worlds.IsFull()) {
@@ -176,22 +191,18 @@ int32_t KvWorldDestroyObject(int32_t _worldID, int32_t _objectID) {
 }
 
 int32_t KvWorldObjectSetGroup(int32_t _worldID, int32_t _objectID, int32_t _groupID) {
-    KvWorld* w = FindWorld(_worldID);
-    if (!w) return KvNoWorld;
-    KvObject* o = FindObject(w, _objectID);
-    if (!o) return KvNoObject;
-    if (_groupID != -1 && !w->groups.Exists(uint32_t(_groupID))) return KvNoGroup;
-    o->groupID = uint32_t(_groupID);
-    return KvOk;
+    return WithObject(_worldID, _objectID, [&](KvWorld* w, KvObject& o) -> int32_t {
+        if (_groupID != -1 && !w->groups.Exists(uint32_t(_groupID))) return KvNoGroup;
+        o.groupID = uint32_t(_groupID);
+        return KvOk;
+    });
 }
 
 int32_t KvWorldObjectGetGroup(int32_t _worldID, int32_t _objectID, int32_t& _groupID) {
-    KvWorld* w = FindWorld(_worldID);
-    if (!w) return KvNoWorld;
-    KvObject* o = FindObject(w, _objectID);
-    if (!o) return KvNoObject;
-    _groupID = int32_t(o->groupID);
-    return KvOk;
+    return WithObject(_worldID, _objectID, [&](KvWorld*, KvObject& o) -> int32_t {
+        _groupID = int32_t(o.groupID);
+        return KvOk;
+    });
 }
 
 int32_t KvWorldObjectAttachTruss(int32_t _worldID, int32_t _objectID, int32_t _trussID, int32_t& _instanceID) {
@@ -215,20 +226,18 @@ int32_t KvWorldObjectAttachRigid(int32_t _worldID, int32_t _objectID, int32_t _r
 }
 
 int32_t KvWorldObjectAttachShape(int32_t _worldID, int32_t _objectID, int32_t _shapeID, int32_t& _instanceID) {
-    KvWorld* w = FindWorld(_worldID);
-    if (!w) return KvNoWorld;
-    KvObject* o = FindObject(w, _objectID);
-    if (!o) return KvNoObject;
-    KvShape* shape = FindRecord(KvGlobals::Get()->shapes, _shapeID);
-    if (!shape) return KvNoShape;
-    // A truss shape takes its points from the object's soft body, which must
-    // then be of the same truss.
-    if (shape->type == KvShapeTruss && !w->shapes.Exists(o->shapeID) && w->trusses.Exists(o->trussID) &&
-        w->trusses.Get(o->trussID).instance->truss != shape->resource) {
-        return KvWrongShapeType;
-    }
-    _instanceID = int32_t(KvWorldOps::AttachShape(w, uint32_t(_objectID), shape));
-    return KvOk;
+    return WithObject(_worldID, _objectID, [&](KvWorld* w, KvObject& o) -> int32_t {
+        KvShape* shape = FindRecord(KvGlobals::Get()->shapes, _shapeID);
+        if (!shape) return KvNoShape;
+        // A truss shape takes its points from the object's soft body, which must
+        // then be of the same truss.
+        if (shape->type == KvShapeTruss && !w->shapes.Exists(o.shapeID) && w->trusses.Exists(o.trussID) &&
+            w->trusses.Get(o.trussID).instance->truss != shape->resource) {
+            return KvWrongShapeType;
+        }
+        _instanceID = int32_t(KvWorldOps::AttachShape(w, uint32_t(_objectID), shape));
+        return KvOk;
+    });
 }
 
 int32_t KvWorldObjectAttachSkin(int32_t _worldID, int32_t _objectID, int32_t _skinID, int32_t& _instanceID) {
@@ -243,15 +252,13 @@ int32_t KvWorldObjectAttachSkin(int32_t _worldID, int32_t _objectID, int32_t _sk
 
 int32_t KvWorldObjectAttachJoint(int32_t _worldID, int32_t _objectID, int32_t _baseID, int32_t _jointID,
                                  int32_t& _instanceID) {
-    KvWorld* w = FindWorld(_worldID);
-    if (!w) return KvNoWorld;
-    KvObject* o = FindObject(w, _objectID);
-    if (!o) return KvNoObject;
-    KvJoint* joint = FindRecord(KvGlobals::Get()->joints, _jointID);
-    if (!joint) return KvNoJoint;
-    if (!w->trusses.Exists(o->trussID)) return KvNoTruss;
-    _instanceID = int32_t(KvWorldOps::AttachJoint(w, uint32_t(_objectID), uint32_t(_baseID), joint));
-    return KvOk;
+    return WithObject(_worldID, _objectID, [&](KvWorld* w, KvObject& o) -> int32_t {
+        KvJoint* joint = FindRecord(KvGlobals::Get()->joints, _jointID);
+        if (!joint) return KvNoJoint;
+        if (!w->trusses.Exists(o.trussID)) return KvNoTruss;
+        _instanceID = int32_t(KvWorldOps::AttachJoint(w, uint32_t(_objectID), uint32_t(_baseID), joint));
+        return KvOk;
+    });
 }
 
 int32_t KvWorldObjectDetachJoint(int32_t _worldID, int32_t _objectID, int32_t _instanceID) {
@@ -263,15 +270,13 @@ int32_t KvWorldObjectDetachJoint(int32_t _worldID, int32_t _objectID, int32_t _i
 
 int32_t KvWorldObjectAttachMotor(int32_t _worldID, int32_t _objectID, int32_t _baseID, int32_t _motorID,
                                  int32_t& _instanceID) {
-    KvWorld* w = FindWorld(_worldID);
-    if (!w) return KvNoWorld;
-    KvObject* o = FindObject(w, _objectID);
-    if (!o) return KvNoObject;
-    KvMotor* motor = FindRecord(KvGlobals::Get()->motors, _motorID);
-    if (!motor) return KvNoMotor;
-    if (!w->trusses.Exists(o->trussID)) return KvNoTruss;
-    _instanceID = int32_t(KvWorldOps::AttachMotor(w, uint32_t(_objectID), uint32_t(_baseID), motor));
-    return KvOk;
+    return WithObject(_worldID, _objectID, [&](KvWorld* w, KvObject& o) -> int32_t {
+        KvMotor* motor = FindRecord(KvGlobals::Get()->motors, _motorID);
+        if (!motor) return KvNoMotor;
+        if (!w->trusses.Exists(o.trussID)) return KvNoTruss;
+        _instanceID = int32_t(KvWorldOps::AttachMotor(w, uint32_t(_objectID), uint32_t(_baseID), motor));
+        return KvOk;
+    });
 }
 
 int32_t KvWorldObjectDetachMotor(int32_t _worldID, int32_t _objectID, int32_t _instanceID) {
@@ -298,21 +303,19 @@ int32_t KvWorldObjectGetTransform(int32_t _worldID, int32_t _objectID, Mat4& _tr
 }
 
 int32_t KvWorldObjectGetInterpolatedTransform(int32_t _worldID, int32_t _objectID, Mat4& _transform) {
-    KvWorld* w = FindWorld(_worldID);
-    if (!w) return KvNoWorld;
-    KvObject* o = FindObject(w, _objectID);
-    if (!o) return KvNoObject;
-    const bool snapshot = w->RendersSnapshot();
-    if (w->trusses.Exists(o->trussID)) {
-        const KvTrussInstance* t = w->trusses.Get(o->trussID).instance;
-        _transform = snapshot ? t->renderInterpolated : t->interpolated;
-    } else if (w->rigids.Exists(o->rigidID)) {
-        const KvRigidInstance* r = w->rigids.Get(o->rigidID).instance;
-        _transform = snapshot ? r->renderInterpolated : r->interpolated;
-    } else {
-        _transform = w->ObjectTransform(uint32_t(_objectID));
-    }
-    return KvOk;
+    return WithObject(_worldID, _objectID, [&](KvWorld* w, KvObject& o) -> int32_t {
+        const bool snapshot = w->RendersSnapshot();
+        if (w->trusses.Exists(o.trussID)) {
+            const KvTrussInstance* t = w->trusses.Get(o.trussID).instance;
+            _transform = snapshot ? t->renderInterpolated : t->interpolated;
+        } else if (w->rigids.Exists(o.rigidID)) {
+            const KvRigidInstance* r = w->rigids.Get(o.rigidID).instance;
+            _transform = snapshot ? r->renderInterpolated : r->interpolated;
+        } else {
+            _transform = w->ObjectTransform(uint32_t(_objectID));
+        }
+        return KvOk;
+    });
 }
 
 namespace {
@@ -348,39 +351,31 @@ int32_t KvWorldObjectGetAngularVelocity(int32_t _worldID, int32_t _objectID, Vec
 }
 
 int32_t KvWorldObjectSetWorldLayer(int32_t _worldID, int32_t _objectID, int32_t _layer) {
-    KvWorld* w = FindWorld(_worldID);
-    if (!w) return KvNoWorld;
-    KvObject* o = FindObject(w, _objectID);
-    if (!o) return KvNoObject;
-    o->layer = uint32_t(_layer) & 31u;
-    return KvOk;
+    return WithObject(_worldID, _objectID, [&](KvWorld*, KvObject& o) -> int32_t {
+        o.layer = uint32_t(_layer) & 31u;
+        return KvOk;
+    });
 }
 
 int32_t KvWorldObjectGetWorldLayer(int32_t _worldID, int32_t _objectID, int32_t& _layer) {
-    KvWorld* w = FindWorld(_worldID);
-    if (!w) return KvNoWorld;
-    KvObject* o = FindObject(w, _objectID);
-    if (!o) return KvNoObject;
-    _layer = int32_t(o->layer);
-    return KvOk;
+    return WithObject(_worldID, _objectID, [&](KvWorld*, KvObject& o) -> int32_t {
+        _layer = int32_t(o.layer);
+        return KvOk;
+    });
 }
 
 int32_t KvWorldObjectSetGroupLayer(int32_t _worldID, int32_t _objectID, int32_t _layer) {
-    KvWorld* w = FindWorld(_worldID);
-    if (!w) return KvNoWorld;
-    KvObject* o = FindObject(w, _objectID);
-    if (!o) return KvNoObject;
-    o->groupLayer = uint32_t(_layer) & 7u;
-    return KvOk;
+    return WithObject(_worldID, _objectID, [&](KvWorld*, KvObject& o) -> int32_t {
+        o.groupLayer = uint32_t(_layer) & 7u;
+        return KvOk;
+    });
 }
 
 int32_t KvWorldObjectGetGroupLayer(int32_t _worldID, int32_t _objectID, int32_t& _layer) {
-    KvWorld* w = FindWorld(_worldID);
-    if (!w) return KvNoWorld;
-    KvObject* o = FindObject(w, _objectID);
-    if (!o) return KvNoObject;
-    _layer = int32_t(o->groupLayer);
-    return KvOk;
+    return WithObject(_worldID, _objectID, [&](KvWorld*, KvObject& o) -> int32_t {
+        _layer = int32_t(o.groupLayer);
+        return KvOk;
+    });
 }
 
 int32_t KvWorldObjectSetEnabled(int32_t _worldID, int32_t _objectID, int32_t _yes) {
@@ -404,23 +399,21 @@ int32_t KvWorldObjectGetEnabled(int32_t _worldID, int32_t _objectID, int32_t& _y
 }
 
 int32_t KvWorldObjectSetActive(int32_t _worldID, int32_t _objectID, int32_t _yes) {
-    KvWorld* w = FindWorld(_worldID);
-    if (!w) return KvNoWorld;
-    KvObject* o = FindObject(w, _objectID);
-    if (!o) return KvNoObject;
-    if (!_yes) {
-        KvWorldOps::Deactivate(w, uint32_t(_objectID));
+    return WithObject(_worldID, _objectID, [&](KvWorld* w, KvObject& o) -> int32_t {
+        if (!_yes) {
+            KvWorldOps::Deactivate(w, uint32_t(_objectID));
+            return KvOk;
+        }
+        if (w->trusses.Exists(o.trussID)) {
+            w->trusses.Get(o.trussID).instance->Wake();
+            return KvOk;
+        }
+        KvWorldOps::Activate(w, uint32_t(_objectID));
+        if (w->rigids.Exists(o.rigidID)) {
+            w->rigids.Get(o.rigidID).instance->currTime = 0.0f;
+        }
         return KvOk;
-    }
-    if (w->trusses.Exists(o->trussID)) {
-        w->trusses.Get(o->trussID).instance->Wake();
-        return KvOk;
-    }
-    KvWorldOps::Activate(w, uint32_t(_objectID));
-    if (w->rigids.Exists(o->rigidID)) {
-        w->rigids.Get(o->rigidID).instance->currTime = 0.0f;
-    }
-    return KvOk;
+    });
 }
 
 int32_t KvWorldObjectGetActive(int32_t _worldID, int32_t _objectID, int32_t& _yes) {
@@ -440,12 +433,10 @@ int32_t KvWorldObjectIsActive(int32_t _worldID, int32_t _objectID, int32_t& _yes
 }
 
 int32_t KvWorldObjectFirstContact(int32_t _worldID, int32_t _objectID, int32_t& _contactID) {
-    KvWorld* w = FindWorld(_worldID);
-    if (!w) return KvNoWorld;
-    KvObject* o = FindObject(w, _objectID);
-    if (!o) return KvNoObject;
-    _contactID = int32_t(o->contactID);
-    return KvOk;
+    return WithObject(_worldID, _objectID, [&](KvWorld*, KvObject& o) -> int32_t {
+        _contactID = int32_t(o.contactID);
+        return KvOk;
+    });
 }
 
 int32_t KvWorldObjectNextContact(int32_t _worldID, int32_t _objectID, int32_t _contactID, int32_t& _nextID) {

@@ -35,10 +35,10 @@ std::shared_ptr<AudioClip> AudioClip::FromWav(std::span<const std::uint8_t> _byt
         return nullptr;
     }
     SDL_RWops* stream = SDL_RWFromConstMem(_bytes.data(), int(std::min<std::size_t>(_bytes.size(), INT32_MAX)));
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec format{};
     Uint8* data = nullptr;
     Uint32 size = 0;
-    if (!stream || !SDL_LoadWAV_RW(stream, 1, &spec, &data, &size)) {
+    if (!stream || !SDL_LoadWAV_RW(stream, 1, &format, &data, &size)) {
         Fail(_name, SDL_GetError());
         return nullptr;
     }
@@ -47,9 +47,9 @@ std::shared_ptr<AudioClip> AudioClip::FromWav(std::span<const std::uint8_t> _byt
         Fail(_name, "it holds no samples");
         return nullptr;
     }
-    const int channels = std::min<int>(spec.channels, 2);
+    const int channels = std::min<int>(format.channels, 2);
     SDL_AudioCVT convert;
-    if (SDL_BuildAudioCVT(&convert, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, Uint8(channels), spec.freq) <
+    if (SDL_BuildAudioCVT(&convert, format.format, format.channels, format.freq, AUDIO_S16SYS, Uint8(channels), format.freq) <
         0) {
         Fail(_name, SDL_GetError());
         SDL_FreeWAV(data);
@@ -71,7 +71,7 @@ std::shared_ptr<AudioClip> AudioClip::FromWav(std::span<const std::uint8_t> _byt
         return nullptr;
     }
     std::memcpy(pcm.data(), work.data(), pcm.size() * sizeof(std::int16_t));
-    return std::shared_ptr<AudioClip>(new AudioClip(std::move(_name), std::move(pcm), spec.freq, channels));
+    return std::shared_ptr<AudioClip>(new AudioClip(std::move(_name), std::move(pcm), format.freq, channels));
 }
 
 AudioClip::AudioClip(std::string _name, std::vector<std::int16_t> _pcm, int _frequency, int _channels)
