@@ -43,7 +43,8 @@ struct Bounds {
 inline Bounds TransformBounds(const Mat4& _m, const Bounds& _bounds) {
     Vec3 center = TransformPoint(_m, _bounds.center);
     auto reach = [&](float _x, float _y, float _z) {
-        return std::fabs(_x) * _bounds.extents.x + std::fabs(_y) * _bounds.extents.y + std::fabs(_z) * _bounds.extents.z;
+        return std::fabs(_x) * _bounds.extents.x + std::fabs(_y) * _bounds.extents.y +
+               std::fabs(_z) * _bounds.extents.z;
     };
     Vec3 extents{reach(_m.c0.x, _m.c1.x, _m.c2.x), reach(_m.c0.y, _m.c1.y, _m.c2.y), reach(_m.c0.z, _m.c1.z, _m.c2.z)};
     return {center, extents};

@@ -14,9 +14,7 @@ namespace {
 
 std::atomic<uint64_t> s_lastMeshId{0};
 
-void Refuse(const std::string& _mesh, const std::string& _what) {
-    Log::Error("[Mesh] '" + _mesh + "': " + _what);
-}
+void Refuse(const std::string& _mesh, const std::string& _what) { Log::Error("[Mesh] '" + _mesh + "': " + _what); }
 
 // IEEE 754 binary16 from a float, rounding to nearest even.
 uint16_t FloatToHalf(float _value) {
@@ -82,7 +80,8 @@ float ReadComponent(const uint8_t* _p, VertexAttributeFormat _format) {
         std::memcpy(&h, _p, 2);
         return HalfToFloat(h);
     }
-    case VertexAttributeFormat::UNorm8: return static_cast<float>(_p[0]) / 255.0f;
+    case VertexAttributeFormat::UNorm8:
+        return static_cast<float>(_p[0]) / 255.0f;
     case VertexAttributeFormat::SNorm8:
         return std::fmax(static_cast<float>(static_cast<int8_t>(_p[0])) / 127.0f, -1.0f);
     case VertexAttributeFormat::UNorm16: {
@@ -102,7 +101,9 @@ float ReadComponent(const uint8_t* _p, VertexAttributeFormat _format) {
 void WriteComponent(uint8_t* _p, VertexAttributeFormat _format, float _v) {
     auto clamp = [](float _x, float _lo, float _hi) { return std::isnan(_x) ? 0.0f : std::clamp(_x, _lo, _hi); };
     switch (_format) {
-    case VertexAttributeFormat::Float32: std::memcpy(_p, &_v, 4); return;
+    case VertexAttributeFormat::Float32:
+        std::memcpy(_p, &_v, 4);
+        return;
     case VertexAttributeFormat::Float16: {
         uint16_t h = FloatToHalf(_v);
         std::memcpy(_p, &h, 2);
@@ -179,8 +180,8 @@ bool Mesh::SetVertexBufferParams(int _vertexCount, std::span<const VertexAttribu
             return false;
         }
         if (d.dimension < 1 || d.dimension > 4 || d.stream < 0 || d.stream >= MaxStreams) {
-            Refuse(name, "vertex attribute " + std::to_string(index) + " has dimension " +
-                             std::to_string(d.dimension) + " in stream " + std::to_string(d.stream));
+            Refuse(name, "vertex attribute " + std::to_string(index) + " has dimension " + std::to_string(d.dimension) +
+                             " in stream " + std::to_string(d.stream));
             return false;
         }
         if (slots[index].present) {
@@ -194,8 +195,8 @@ bool Mesh::SetVertexBufferParams(int _vertexCount, std::span<const VertexAttribu
         slots[index] = Slot{true, d.format, d.dimension, d.stream, -1};
     }
     if (!m_indices.empty() && static_cast<int64_t>(MaxIndex()) >= _vertexCount) {
-        Refuse(name, "the indices reference vertex " + std::to_string(MaxIndex()) + " of " +
-                         std::to_string(_vertexCount));
+        Refuse(name,
+               "the indices reference vertex " + std::to_string(MaxIndex()) + " of " + std::to_string(_vertexCount));
         return false;
     }
     Relayout(_vertexCount, slots);
@@ -356,8 +357,8 @@ bool Mesh::PrepareAttribute(VertexAttribute _attribute, int _dimension, std::siz
 bool Mesh::SetVertices(std::span<const Vec3> _positions) {
     int count = static_cast<int>(_positions.size());
     if (!m_indices.empty() && static_cast<int64_t>(MaxIndex()) >= count) {
-        Refuse(name, "the indices reference vertex " + std::to_string(MaxIndex()) + " of " +
-                         std::to_string(count) + " positions");
+        Refuse(name, "the indices reference vertex " + std::to_string(MaxIndex()) + " of " + std::to_string(count) +
+                         " positions");
         return false;
     }
     std::array<Slot, VertexAttributeCount> slots = m_slots;
@@ -540,7 +541,8 @@ void Mesh::Clear(bool _keepVertexLayout) {
     m_indices.clear();
     m_subMeshes.assign(1, SubMeshDescriptor{});
     m_indexStamp = Stamp();
-    std::array<Slot, VertexAttributeCount> slots = _keepVertexLayout ? m_slots : std::array<Slot, VertexAttributeCount>{};
+    std::array<Slot, VertexAttributeCount> slots =
+        _keepVertexLayout ? m_slots : std::array<Slot, VertexAttributeCount>{};
     Relayout(0, slots);
     m_bounds = {};
 }

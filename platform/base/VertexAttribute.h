@@ -31,12 +31,15 @@ enum class VertexAttributeFormat : int {
 // Bytes of one component in _format.
 constexpr int VertexFormatSize(VertexAttributeFormat _format) {
     switch (_format) {
-    case VertexAttributeFormat::Float32: return 4;
+    case VertexAttributeFormat::Float32:
+        return 4;
     case VertexAttributeFormat::Float16:
     case VertexAttributeFormat::UNorm16:
-    case VertexAttributeFormat::SNorm16: return 2;
+    case VertexAttributeFormat::SNorm16:
+        return 2;
     case VertexAttributeFormat::UNorm8:
-    case VertexAttributeFormat::SNorm8: return 1;
+    case VertexAttributeFormat::SNorm8:
+        return 1;
     }
     return 0;
 }

@@ -80,14 +80,13 @@ TEST_P(MeshLayoutRefuses, AndKeepsTheOldLayout) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MeshLayoutRefuses,
-    testing::Values(
-        BadLayout{"dimension 5", {{VertexAttribute::Position, VertexAttributeFormat::Float32, 5, 0}}},
-        BadLayout{"dimension 0", {{VertexAttribute::Position, VertexAttributeFormat::Float32, 0, 0}}},
-        BadLayout{"stream 4", {{VertexAttribute::Position, VertexAttributeFormat::Float32, 3, 4}}},
-        BadLayout{"three bytes", {{VertexAttribute::Color, VertexAttributeFormat::UNorm8, 3, 0}}},
-        BadLayout{"twice",
-                  {{VertexAttribute::Normal, VertexAttributeFormat::Float32, 3, 0},
-                   {VertexAttribute::Normal, VertexAttributeFormat::Float32, 3, 1}}}),
+    testing::Values(BadLayout{"dimension 5", {{VertexAttribute::Position, VertexAttributeFormat::Float32, 5, 0}}},
+                    BadLayout{"dimension 0", {{VertexAttribute::Position, VertexAttributeFormat::Float32, 0, 0}}},
+                    BadLayout{"stream 4", {{VertexAttribute::Position, VertexAttributeFormat::Float32, 3, 4}}},
+                    BadLayout{"three bytes", {{VertexAttribute::Color, VertexAttributeFormat::UNorm8, 3, 0}}},
+                    BadLayout{"twice",
+                              {{VertexAttribute::Normal, VertexAttributeFormat::Float32, 3, 0},
+                               {VertexAttribute::Normal, VertexAttributeFormat::Float32, 3, 1}}}),
     [](const testing::TestParamInfo<BadLayout>& _info) {
         std::string name = _info.param.what;
         for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
@@ -125,11 +124,11 @@ TEST(MeshFormats, RoundTripThroughEachEncoding) {
     };
     const Case cases[] = {
         {VertexAttributeFormat::Float32, 0.1f, 0.1f},
-        {VertexAttributeFormat::Float16, 0.1f, 0.0999755859375f},    // the nearest half
-        {VertexAttributeFormat::Float16, 65504.0f, 65504.0f},         // largest half
+        {VertexAttributeFormat::Float16, 0.1f, 0.0999755859375f}, // the nearest half
+        {VertexAttributeFormat::Float16, 65504.0f, 65504.0f},     // largest half
         {VertexAttributeFormat::Float16, 1e6f, std::numeric_limits<float>::infinity()},
         {VertexAttributeFormat::Float16, 5.9604645e-8f, 5.9604645e-8f}, // smallest subnormal
-        {VertexAttributeFormat::UNorm8, 2.0f, 1.0f},                  // clamped
+        {VertexAttributeFormat::UNorm8, 2.0f, 1.0f},                    // clamped
         {VertexAttributeFormat::UNorm8, 0.5f, 128.0f / 255.0f},
         {VertexAttributeFormat::SNorm8, -1.0f, -1.0f},
         {VertexAttributeFormat::SNorm8, 0.5f, 64.0f / 127.0f},
@@ -189,11 +188,11 @@ TEST(MeshStreams, RefusesWritesOutsideTheMesh) {
     mesh.SetVertices(std::vector<Vec3>(3, Vec3{1, 1, 1}));
     std::vector<uint8_t> bytes(36, 0);
     LogCapture log;
-    EXPECT_FALSE(mesh.SetVertexBufferData(bytes, 1, 3, 0));                            // past the end
-    EXPECT_FALSE(mesh.SetVertexBufferData(bytes, -1, 1, 0));                           // before the start
-    EXPECT_FALSE(mesh.SetVertexBufferData(std::vector<uint8_t>(11, 0), 0, 1, 0));      // too few bytes
-    EXPECT_FALSE(mesh.SetVertexBufferData(bytes, 0, 1, 1));                            // an unused stream
-    EXPECT_FALSE(mesh.SetVertexBufferData(bytes, 0, 1, 7));                            // no such stream
+    EXPECT_FALSE(mesh.SetVertexBufferData(bytes, 1, 3, 0));                       // past the end
+    EXPECT_FALSE(mesh.SetVertexBufferData(bytes, -1, 1, 0));                      // before the start
+    EXPECT_FALSE(mesh.SetVertexBufferData(std::vector<uint8_t>(11, 0), 0, 1, 0)); // too few bytes
+    EXPECT_FALSE(mesh.SetVertexBufferData(bytes, 0, 1, 1));                       // an unused stream
+    EXPECT_FALSE(mesh.SetVertexBufferData(bytes, 0, 1, 7));                       // no such stream
     EXPECT_EQ(log.Count(LogLevel::Error), 5);
     EXPECT_EQ(mesh.GetVertices()[0], (Vec3{1, 1, 1}));
 }
@@ -256,11 +255,11 @@ TEST(MeshIndices, RefusesIndicesThatDoNotFit) {
     Mesh mesh;
     mesh.SetVertices(std::vector<Vec3>(70000, Vec3{0, 0, 0}));
     LogCapture log;
-    EXPECT_FALSE(mesh.SetTriangles(std::vector<uint32_t>{0, 1, 70000}));      // beyond the vertices
-    EXPECT_FALSE(mesh.SetTriangles(std::vector<uint32_t>{0, 1, 66000}));      // beyond 16 bits
-    EXPECT_FALSE(mesh.SetTriangles(std::vector<uint32_t>{0, 1}));             // not whole triangles
+    EXPECT_FALSE(mesh.SetTriangles(std::vector<uint32_t>{0, 1, 70000})); // beyond the vertices
+    EXPECT_FALSE(mesh.SetTriangles(std::vector<uint32_t>{0, 1, 66000})); // beyond 16 bits
+    EXPECT_FALSE(mesh.SetTriangles(std::vector<uint32_t>{0, 1}));        // not whole triangles
     EXPECT_FALSE(mesh.SetIndices(std::vector<uint32_t>{0}, MeshTopology::Lines));
-    EXPECT_FALSE(mesh.SetTriangles(std::vector<uint32_t>{0, 1, 2}, 1));       // no sub-mesh 1
+    EXPECT_FALSE(mesh.SetTriangles(std::vector<uint32_t>{0, 1, 2}, 1)); // no sub-mesh 1
     EXPECT_EQ(log.Count(LogLevel::Error), 5);
     ASSERT_TRUE(mesh.setIndexFormat(IndexFormat::UInt32));
     EXPECT_TRUE(mesh.SetTriangles(std::vector<uint32_t>{0, 1, 66000}));

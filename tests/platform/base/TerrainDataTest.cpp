@@ -33,12 +33,12 @@ TEST(TerrainData, SamplePointsFollowThePhysicsFormula) {
 TEST(TerrainData, HeightBetweenSamplesLiesOnTheCollisionTriangles) {
     TerrainData data = Hill();
     // Cell (0, 0): samples h00 = 0, h10 = 0, h01 = 0, h11 = 1; split from (0,0) to (1,1).
-    EXPECT_FLOAT_EQ(data.SampleHeight(10.0f, 5.0f), 4.0f);             // on sample (1, 1)
-    EXPECT_FLOAT_EQ(data.SampleHeight(5.0f, 2.5f), 2.0f);              // middle of the diagonal
-    EXPECT_FLOAT_EQ(data.SampleHeight(7.5f, 1.25f), 1.0f);             // below the diagonal: (x,z)-(x+1,z)-(x+1,z+1)
-    EXPECT_FLOAT_EQ(data.SampleHeight(2.5f, 3.75f), 1.0f);             // above it: (x,z)-(x+1,z+1)-(x,z+1)
-    EXPECT_FLOAT_EQ(data.SampleHeight(-50.0f, 5.0f), 0.0f);            // clamped to the edge
-    EXPECT_FLOAT_EQ(data.SampleHeight(20.0f, 5.0f), 2.0f);             // the far edge itself
+    EXPECT_FLOAT_EQ(data.SampleHeight(10.0f, 5.0f), 4.0f);  // on sample (1, 1)
+    EXPECT_FLOAT_EQ(data.SampleHeight(5.0f, 2.5f), 2.0f);   // middle of the diagonal
+    EXPECT_FLOAT_EQ(data.SampleHeight(7.5f, 1.25f), 1.0f);  // below the diagonal: (x,z)-(x+1,z)-(x+1,z+1)
+    EXPECT_FLOAT_EQ(data.SampleHeight(2.5f, 3.75f), 1.0f);  // above it: (x,z)-(x+1,z+1)-(x,z+1)
+    EXPECT_FLOAT_EQ(data.SampleHeight(-50.0f, 5.0f), 0.0f); // clamped to the edge
+    EXPECT_FLOAT_EQ(data.SampleHeight(20.0f, 5.0f), 2.0f);  // the far edge itself
 }
 
 TEST(TerrainData, NormalsPointUpAndLeanAwayFromHigherGround) {
