@@ -114,7 +114,9 @@ public:
 
     // --- Attribute arrays ---
     // Setting positions sets the vertex count (other attributes are kept, cut or
-    // padded with zero); the other setters need an array of vertexCount() entries.
+    // padded with zero; refused while the indices reach a vertex beyond the new
+    // count, so a rebuild with fewer vertices starts with Clear); the other
+    // setters need an array of vertexCount() entries.
     // An attribute that is absent is added as 32-bit floats in stream 0; an empty
     // array takes the attribute out. Positions also recompute the bounds.
 

@@ -1,5 +1,6 @@
 #include "platform/render/Camera.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/base/Scalar.h"
@@ -11,7 +12,10 @@ namespace Platform {
 
 namespace {
 
-float FocalScale(float _fieldOfView) { return 1.0f / std::tan(_fieldOfView * 0.5f * Deg2Rad); }
+// A field of view outside 0.01..179 degrees would make the projection degenerate.
+float FocalScale(float _fieldOfView) {
+    return 1.0f / std::tan(std::clamp(_fieldOfView, 0.01f, 179.0f) * 0.5f * Deg2Rad);
+}
 
 } // namespace
 
@@ -28,7 +32,7 @@ Mat4 Camera::worldToCameraMatrix() const {
 
 Mat4 Camera::projectionMatrix() const {
     float f = FocalScale(fieldOfView);
-    float n = nearClipPlane, far = farClipPlane;
+    float n = std::max(nearClipPlane, 1e-4f), far = std::max(farClipPlane, n * 1.001f);
     return {{f / aspect(), 0.0f, 0.0f, 0.0f},
             {0.0f, f, 0.0f, 0.0f},
             {0.0f, 0.0f, (far + n) / (far - n), 1.0f},

@@ -20,8 +20,9 @@ enum class CameraClearFlags { Skybox, SolidColor, Depth, Nothing };
 // forward axis (metres).
 class Camera final : public Component {
 public:
-    // Vertical field of view, degrees.
+    // Vertical field of view, degrees (drawn within 0.01..179).
     float fieldOfView = 60.0f;
+    // Metres; the far plane is drawn at least a little beyond the near one.
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000.0f;
     // Cameras draw in order of depth, lowest first.

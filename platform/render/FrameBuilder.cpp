@@ -53,7 +53,7 @@ float DistanceToBox(Vec3 _point, const Bounds& _box) {
 
 const Light* FindSun() {
     const std::vector<Light*>& lights = Light::all();
-    if (Light* chosen = RenderSettings::sun.get()) {
+    if (Light* chosen = RenderSettings::sun.get(); chosen && chosen->type == LightType::Directional) {
         if (std::find(lights.begin(), lights.end(), chosen) != lights.end()) return chosen;
     }
     const Light* sun = nullptr;

@@ -18,8 +18,8 @@ public:
     static Color ambientSkyColor;
     static Color ambientEquatorColor;
     static Color ambientGroundColor;
-    // The light that casts the shadows and draws the sun in the sky; when null,
-    // the brightest enabled directional light.
+    // The directional light that casts the shadows and draws the sun in the sky;
+    // when null (or not an enabled directional light), the brightest enabled one.
     static Ptr<Light> sun;
     // Angular radius of the sun's disc in the sky, degrees; 0 hides it.
     static float sunSize;

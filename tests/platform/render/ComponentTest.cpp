@@ -73,6 +73,12 @@ TEST(CameraProjection, ProjectionMapsTheClipRangeToMinusOneOne) {
     Vec4 farPoint = p * Vec4{0, 0, 200.0f, 1};
     EXPECT_NEAR(nearPoint.z / nearPoint.w, -1.0f, 1e-5f);
     EXPECT_NEAR(farPoint.z / farPoint.w, 1.0f, 1e-5f);
+    // Settings that would divide by zero still give finite matrices.
+    camera.farClipPlane = camera.nearClipPlane;
+    camera.fieldOfView = 0.0f;
+    for (float v : {camera.projectionMatrix().c2.z, camera.projectionMatrix().c3.z, camera.projectionMatrix().c0.x}) {
+        EXPECT_TRUE(std::isfinite(v));
+    }
 }
 
 TEST(CameraProjection, MainIsTheLowestDepthThatIsEnabled) {

@@ -150,12 +150,14 @@ TEST_F(NullScene, PicksTheSunAndTheNearestLamps) {
     AddCamera({0, 0, 0}, {0, 0, 1});
     AddSun({0, -1, 0}, 0.5f);
     Light& bright = AddSun(Normalized(Vec3{1, -1, 0}), 2.0f);
+    Light* lastLamp = nullptr;
     for (int i = 0; i < 10; ++i) {
         GameObject& lamp = GameObject::Create("Lamp");
         lamp.transform().localPosition = {0, 0, 5.0f + 3.0f * static_cast<float>(i)};
         Light& light = lamp.AddComponent<Light>();
         light.range = 2.0f;
         light.intensity = static_cast<float>(i);
+        lastLamp = &light;
     }
     runner->RunFrame();
     const RenderFrame& frame = renderer.lastFrame();
@@ -171,6 +173,11 @@ TEST_F(NullScene, PicksTheSunAndTheNearestLamps) {
     runner->RunFrame();
     EXPECT_NEAR(renderer.lastFrame().sun->color.r, 0.5f, 1e-6f);
     dim.setEnabled(false);
+    runner->RunFrame();
+    EXPECT_NEAR(renderer.lastFrame().sun->color.r, 2.0f, 1e-6f);
+    // A lamp chosen as the sun is no sun.
+    dim.setEnabled(true);
+    RenderSettings::sun = lastLamp;
     runner->RunFrame();
     EXPECT_NEAR(renderer.lastFrame().sun->color.r, 2.0f, 1e-6f);
     (void)bright;
