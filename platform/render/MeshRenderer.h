@@ -1,0 +1,13 @@
+#pragma once
+
+#include "platform/render/Renderer.h"
+
+namespace Platform {
+
+// Draws the mesh of the MeshFilter on its object with its materials.
+class MeshRenderer final : public Renderer {
+public:
+    std::shared_ptr<Mesh> renderMesh() const override;
+};
+
+} // namespace Platform
