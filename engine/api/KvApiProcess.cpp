@@ -8,6 +8,7 @@
 #include "engine/math/KvMath.h"
 #include "engine/records/KvShape.h"
 #include "engine/records/KvTruss.h"
+#include "engine/world/KvAsyncStep.h"
 #include "engine/world/KvWorldOps.h"
 
 namespace Lattix {
@@ -83,6 +84,7 @@ int32_t KvDebugClear() {
 }
 
 int32_t KvClear() {
+    KvAsyncStep::Sync(); // no advance may run on what is freed below
     KvGlobals* g = KvGlobals::Get();
     ClearRecords(g->shapes);
     ClearRecords(g->trusses);

@@ -11,6 +11,7 @@
 #include "engine/records/KvShape.h"
 #include "engine/records/KvSkin.h"
 #include "engine/records/KvTruss.h"
+#include "engine/world/KvAsyncStep.h"
 #include "engine/world/KvWorldOps.h"
 
 namespace Lattix {
@@ -50,6 +51,8 @@ int32_t KvWorldExists(int32_t _worldID, int32_t& _yes) {
 int32_t KvDestroyWorld(int32_t _worldID) {
     KvWorld* w = FindWorld(_worldID);
     if (!w) return KvNoWorld;
+    // Freeing a world that workers are still advancing would crash them.
+    if (w->asyncInFlight) KvAsyncStep::Sync();
     KvWorldOps::Destroy(w);
     KvGlobals::Get()->worlds.Remove(uint32_t(_worldID));
     return KvOk;

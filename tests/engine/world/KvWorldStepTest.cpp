@@ -289,3 +289,14 @@ TEST_F(StepTest, ABoxPlacedFlatOnTheFloorStaysPut) {
         EXPECT_LT(z, 0.7f) << i;
     }
 }
+
+TEST_F(StepTest, DestroyingAWorldInFlightWaitsForItsAdvance) {
+    const int32_t w = World();
+    Box box(3, 3, 3, 0.3f, 5, 20000, 50, 0.05f);
+    Place(w, box.shape, At(0, 0, 1), true);
+    JobSystem jobs(2);
+    KvJobs::SetSystem(&jobs);
+    KvAsyncStep::Kick(w);
+    EXPECT_EQ(KvDestroyWorld(w), 0); // AddressSanitizer would see workers touch freed memory
+    EXPECT_FALSE(KvAsyncStep::InFlight());
+}
