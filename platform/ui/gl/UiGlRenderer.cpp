@@ -78,6 +78,10 @@ struct UiGlRenderer::State {
     GLuint framebuffer = 0;
     GLuint colour = 0;
     GLuint stencil = 0;
+    // Painted edges are smoothed by drawing into a multisampled picture that is then resolved.
+    GLuint samplesFramebuffer = 0;
+    GLuint samplesColour = 0;
+    int samples = 0;
     int width = 0;
     int height = 0;
 
@@ -93,7 +97,9 @@ struct UiGlRenderer::State {
         if (framebuffer) glDeleteFramebuffers(1, &framebuffer);
         if (colour) glDeleteTextures(1, &colour);
         if (stencil) glDeleteRenderbuffers(1, &stencil);
-        framebuffer = colour = stencil = 0;
+        if (samplesFramebuffer) glDeleteFramebuffers(1, &samplesFramebuffer);
+        if (samplesColour) glDeleteRenderbuffers(1, &samplesColour);
+        framebuffer = colour = stencil = samplesFramebuffer = samplesColour = 0;
     }
 
     // The UI's own picture with a stencil, remade when the size changes.
@@ -107,12 +113,27 @@ struct UiGlRenderer::State {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        GLint maxSamples = 0;
+        glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+        samples = std::min(4, static_cast<int>(maxSamples));
+        if (samples < 2) samples = 0;
         glGenRenderbuffers(1, &stencil);
         glBindRenderbuffer(GL_RENDERBUFFER, stencil);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, width, height);
         glGenFramebuffers(1, &framebuffer);
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
+        if (samples == 0) {
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, stencil);
+            return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        }
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
+        glGenRenderbuffers(1, &samplesColour);
+        glBindRenderbuffer(GL_RENDERBUFFER, samplesColour);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+        glGenFramebuffers(1, &samplesFramebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, samplesFramebuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, samplesColour);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, stencil);
         return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     }
@@ -207,7 +228,7 @@ void UiGlRenderer::Draw(const DrawList& _list, const GlyphAtlas& _atlas, float _
         for (int index : {0, 1, 2, 0, 2, 3}) vertices.push_back({corners[index], {0.0f, 0.0f}, command.color});
     }
 
-    glBindFramebuffer(GL_FRAMEBUFFER, state.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, state.samples ? state.samplesFramebuffer : state.framebuffer);
     glViewport(0, 0, _width, _height);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -288,6 +309,11 @@ void UiGlRenderer::Draw(const DrawList& _list, const GlyphAtlas& _atlas, float _
         }
     }
     glDisable(GL_SCISSOR_TEST);
+    if (state.samples) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, state.samplesFramebuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, state.framebuffer);
+        glBlitFramebuffer(0, 0, _width, _height, 0, 0, _width, _height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
 
     // Over the host picture.
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(host));

@@ -125,3 +125,20 @@ INSTANTIATE_TEST_SUITE_P(Curves, Easings,
                                            EaseCase{Easing::EaseIn, 2.0f, 1.0f}));
 
 } // namespace
+
+namespace {
+
+TEST_F(Transitions, ElementPutBackOnThePanelShowsItsStyleAtOnce) {
+    box().AddClass("on");
+    panel.Update(1000);
+    panel.Update(1050);
+    std::shared_ptr<Element> keep = box().shared_from_this();
+    root().Remove(*keep);
+    keep->RemoveClass("on");
+    root().Add(keep);
+    panel.Update(1066);
+    EXPECT_FLOAT_EQ(keep->resolvedStyle().opacity, 1.0f);
+    EXPECT_FLOAT_EQ(keep->layout().width, 100.0f);
+}
+
+} // namespace
