@@ -31,8 +31,8 @@ std::optional<Rect> Intersect(const std::optional<Rect>& _clip, const Rect& _box
 }
 
 float ResolveRadius(const Length& _length, float _width, float _height) {
-    const float value = _length.unit == LengthUnit::Percent ? _length.value * std::min(_width, _height) / 100.0f
-                                                            : _length.value;
+    const float value =
+        _length.unit == LengthUnit::Percent ? _length.value * std::min(_width, _height) / 100.0f : _length.value;
     return std::clamp(value, 0.0f, 0.5f * std::min(_width, _height));
 }
 
@@ -62,8 +62,7 @@ void PushTriangle(std::vector<DrawVertex>& _out, const Affine2& _world, Vec2 _a,
 }
 
 // A textured rectangle: `_uv` spans the picture's part shown (v down).
-void PushQuad(std::vector<DrawVertex>& _out, const Affine2& _world, const Rect& _box, const Rect& _uv,
-              Color _color) {
+void PushQuad(std::vector<DrawVertex>& _out, const Affine2& _world, const Rect& _box, const Rect& _uv, Color _color) {
     const DrawVertex corners[4] = {{_world.Apply({_box.x, _box.y}), {_uv.x, _uv.y}, _color},
                                    {_world.Apply({_box.xMax(), _box.y}), {_uv.xMax(), _uv.y}, _color},
                                    {_world.Apply({_box.xMax(), _box.yMax()}), {_uv.xMax(), _uv.yMax()}, _color},
@@ -173,11 +172,10 @@ void DrawListBuilder::DrawBox(Context& _context, const Element& _element, const 
     if (border.left <= 0.0f && border.top <= 0.0f && border.right <= 0.0f && border.bottom <= 0.0f) return;
     const Rect inside{border.left, border.top, std::max(0.0f, box.width - border.horizontal()),
                       std::max(0.0f, box.height - border.vertical())};
-    const std::array<float, 4> innerRadii = {
-        std::max(0.0f, radii[0] - std::max(border.left, border.top)),
-        std::max(0.0f, radii[1] - std::max(border.top, border.right)),
-        std::max(0.0f, radii[2] - std::max(border.right, border.bottom)),
-        std::max(0.0f, radii[3] - std::max(border.bottom, border.left))};
+    const std::array<float, 4> innerRadii = {std::max(0.0f, radii[0] - std::max(border.left, border.top)),
+                                             std::max(0.0f, radii[1] - std::max(border.top, border.right)),
+                                             std::max(0.0f, radii[2] - std::max(border.right, border.bottom)),
+                                             std::max(0.0f, radii[3] - std::max(border.bottom, border.left))};
     const std::vector<Vec2> inner = RoundedOutline(inside, innerRadii);
     // Sides in outline order: each corner's first half and the side after the corner.
     const Color sides[4] = {WithOpacity(style.borderTopColor, _opacity), WithOpacity(style.borderRightColor, _opacity),
@@ -214,8 +212,7 @@ void DrawListBuilder::DrawText(Context& _context, const Element& _element, std::
     const float lineHeight = measurer->LineHeight(style.fontFamily, style.fontSize);
     const Vec2 align = AlignOf(style.textAlign);
     // Glyphs are rasterised at the pixel size they land on the screen with.
-    const float pixelsPerUnit =
-        _context.panel.scale() * std::sqrt(std::abs(_world.a * _world.d - _world.b * _world.c));
+    const float pixelsPerUnit = _context.panel.scale() * std::sqrt(std::abs(_world.a * _world.d - _world.b * _world.c));
     if (!(pixelsPerUnit > 0.0f)) return;
     const Color color = WithOpacity(style.color, _opacity);
     const float atlasSize = static_cast<float>(GlyphAtlas::Size);
@@ -224,19 +221,16 @@ void DrawListBuilder::DrawText(Context& _context, const Element& _element, std::
     for (const TextMeasurer::Line& line : lines) {
         const float left = content.x + (content.width - line.width) * align.x;
         const float baseline = top + main->Ascent(style.fontSize);
-        measurer->ForEachGlyph(line.text, style.fontFamily, style.fontSize,
-                               [&](const Font& _font, char32_t _codePoint, float _pen) {
-                                   const GlyphAtlas::Glyph& glyph =
-                                       m_atlas.Get(_font, _codePoint, style.fontSize * pixelsPerUnit);
-                                   if (glyph.texels.width <= 0.0f || glyph.texels.height <= 0.0f) return;
-                                   const Rect box{left + _pen + glyph.offsetX / pixelsPerUnit,
-                                                  baseline + glyph.offsetY / pixelsPerUnit,
-                                                  glyph.texels.width / pixelsPerUnit,
-                                                  glyph.texels.height / pixelsPerUnit};
-                                   const Rect uv{glyph.texels.x / atlasSize, glyph.texels.y / atlasSize,
-                                                 glyph.texels.width / atlasSize, glyph.texels.height / atlasSize};
-                                   PushQuad(quads, _world, box, uv, color);
-                               });
+        measurer->ForEachGlyph(
+            line.text, style.fontFamily, style.fontSize, [&](const Font& _font, char32_t _codePoint, float _pen) {
+                const GlyphAtlas::Glyph& glyph = m_atlas.Get(_font, _codePoint, style.fontSize * pixelsPerUnit);
+                if (glyph.texels.width <= 0.0f || glyph.texels.height <= 0.0f) return;
+                const Rect box{left + _pen + glyph.offsetX / pixelsPerUnit, baseline + glyph.offsetY / pixelsPerUnit,
+                               glyph.texels.width / pixelsPerUnit, glyph.texels.height / pixelsPerUnit};
+                const Rect uv{glyph.texels.x / atlasSize, glyph.texels.y / atlasSize, glyph.texels.width / atlasSize,
+                              glyph.texels.height / atlasSize};
+                PushQuad(quads, _world, box, uv, color);
+            });
         top += lineHeight;
     }
     AddTriangles(_context, DrawKind::Text, quads, _clip);

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/Event.h"
 #include "platform/base/Vec2.h"
 #include "platform/ui/Affine2.h"
 #include "platform/ui/ComputedStyle.h"
@@ -17,7 +18,6 @@
 #include "platform/ui/Key.h"
 #include "platform/ui/PointerEvent.h"
 #include "platform/ui/Rect.h"
-#include "platform/base/Event.h"
 #include "platform/ui/StyleTransition.h"
 #include "platform/ui/StyleValues.h"
 

@@ -47,9 +47,10 @@ const GlyphAtlas::Glyph& GlyphAtlas::Get(const Font& _font, char32_t _codePoint,
     m_shelfX = x + width;
     m_shelfHeight = std::max(m_shelfHeight, height + Padding);
     if (width > 0) ++m_version;
-    const Glyph glyph{{static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
-                       static_cast<float>(height)},
-                      static_cast<float>(bitmap.offsetX), static_cast<float>(bitmap.offsetY)};
+    const Glyph glyph{
+        {static_cast<float>(x), static_cast<float>(y), static_cast<float>(width), static_cast<float>(height)},
+        static_cast<float>(bitmap.offsetX),
+        static_cast<float>(bitmap.offsetY)};
     return m_glyphs.emplace(key, glyph).first->second;
 }
 

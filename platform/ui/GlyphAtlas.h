@@ -20,8 +20,8 @@ public:
     static constexpr int Size = 1024;
 
     struct Glyph {
-        Rect texels;        // where it sits in the picture, in pixels
-        float offsetX = 0;  // its top-left relative to the pen on the baseline, in pixels
+        Rect texels;       // where it sits in the picture, in pixels
+        float offsetX = 0; // its top-left relative to the pen on the baseline, in pixels
         float offsetY = 0;
     };
 

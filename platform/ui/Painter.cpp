@@ -40,8 +40,7 @@ void RoundCap(std::vector<Vec2>& _out, Vec2 _end, Vec2 _direction, float _half) 
     Vec2 previous = (_end + (normal * _half));
     for (int i = 1; i <= segments; ++i) {
         const float angle = std::numbers::pi_v<float> * static_cast<float>(i) / static_cast<float>(segments);
-        const Vec2 point =
-            (_end + ((normal * _half * std::cos(angle)) + (_direction * _half * std::sin(angle))));
+        const Vec2 point = (_end + ((normal * _half * std::cos(angle)) + (_direction * _half * std::sin(angle))));
         Triangle(_out, _end, previous, point);
         previous = point;
     }
@@ -144,7 +143,7 @@ void Painter::StrokeSubPath(const SubPath& _path, std::vector<Vec2>& _out) const
         const Vec2 corner = points[i];
         const Vec2 in = Normalized((corner - points[(i + count - 1) % count]));
         const Vec2 out = Normalized((points[(i + 1) % count] - corner));
-        const float turn = in.x * out.y - in.y * out.x; // > 0: turning clockwise on screen
+        const float turn = in.x * out.y - in.y * out.x;                             // > 0: turning clockwise on screen
         if (std::abs(turn) < 1e-6f && in.x * out.x + in.y * out.y > 0.0f) continue; // straight on
         // The outer side is to the left of a clockwise turn.
         const float side = turn > 0.0f ? 1.0f : -1.0f;

@@ -50,7 +50,8 @@ void StyleResolver::Compute(Element& _element, const Element* _parent, const std
     });
 
     ComputedStyle style;
-    // Children inherit the cascade's values, not a transition's passing ones, so they never start transitions of their own from them.
+    // Children inherit the cascade's values, not a transition's passing ones, so they never start transitions of their
+    // own from them.
     if (_parent) style.InheritFrom(_parent->m_target);
     for (const Match& match : matches) style.Apply(*match.values);
     style.Apply(_element.inlineStyle());

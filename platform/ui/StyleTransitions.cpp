@@ -173,12 +173,13 @@ bool StyleTransitions::Advance(Element& _element, std::int64_t _nowMs) {
     for (const StyleTransition& transition : running) {
         const float t = static_cast<float>(_nowMs - transition.startMs) / transition.durationMs;
         const float eased = Ease(transition.easing, t);
-        const TransitionValue value = t >= 1.0f ? transition.to : std::visit(
-            [&](const auto& _from) -> TransitionValue {
-                using T = std::decay_t<decltype(_from)>;
-                return Mix(_from, std::get<T>(transition.to), eased);
-            },
-            transition.from);
+        const TransitionValue value = t >= 1.0f ? transition.to
+                                                : std::visit(
+                                                      [&](const auto& _from) -> TransitionValue {
+                                                          using T = std::decay_t<decltype(_from)>;
+                                                          return Mix(_from, std::get<T>(transition.to), eased);
+                                                      },
+                                                      transition.from);
         Assign(_element.m_computed, transition.field, value);
         resized = resized || std::holds_alternative<Length>(value);
     }

@@ -177,7 +177,8 @@ std::unique_ptr<UiGlRenderer> UiGlRenderer::Create() {
     glBindBuffer(GL_ARRAY_BUFFER, state.buffer);
     const GLsizei stride = sizeof(DrawVertex);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(DrawVertex, position)));
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(DrawVertex, position)));
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(DrawVertex, uv)));
     glEnableVertexAttribArray(2);
@@ -223,8 +224,10 @@ void UiGlRenderer::Draw(const DrawList& _list, const GlyphAtlas& _atlas, float _
         if (command.kind != DrawKind::Fill && command.kind != DrawKind::Stroke) continue;
         covers[i] = vertices.size();
         const Rect& box = command.bounds;
-        const Vec2 corners[4] = {{box.x - 1.0f, box.y - 1.0f}, {box.xMax() + 1.0f, box.y - 1.0f},
-                                 {box.xMax() + 1.0f, box.yMax() + 1.0f}, {box.x - 1.0f, box.yMax() + 1.0f}};
+        const Vec2 corners[4] = {{box.x - 1.0f, box.y - 1.0f},
+                                 {box.xMax() + 1.0f, box.y - 1.0f},
+                                 {box.xMax() + 1.0f, box.yMax() + 1.0f},
+                                 {box.x - 1.0f, box.yMax() + 1.0f}};
         for (int index : {0, 1, 2, 0, 2, 3}) vertices.push_back({corners[index], {0.0f, 0.0f}, command.color});
     }
 
@@ -242,7 +245,8 @@ void UiGlRenderer::Draw(const DrawList& _list, const GlyphAtlas& _atlas, float _
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA); // colours leave the shader premultiplied
 
     state.program.Use();
-    state.program.Set("uToClip", Vec2{2.0f * _scale / static_cast<float>(_width), 2.0f * _scale / static_cast<float>(_height)});
+    state.program.Set("uToClip",
+                      Vec2{2.0f * _scale / static_cast<float>(_width), 2.0f * _scale / static_cast<float>(_height)});
     state.program.Set("uTexture", 0);
     glBindVertexArray(state.vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, state.buffer);
@@ -301,8 +305,8 @@ void UiGlRenderer::Draw(const DrawList& _list, const GlyphAtlas& _atlas, float _
             glStencilFunc(GL_NOTEQUAL, 0, 0xFF);
             glStencilOp(GL_ZERO, GL_ZERO, GL_ZERO);
             state.program.Set("uMode", 3);
-            state.program.Set("uColor", Platform::Color{command.color.r, command.color.g, command.color.b,
-                                                        command.color.a});
+            state.program.Set("uColor",
+                              Platform::Color{command.color.r, command.color.g, command.color.b, command.color.a});
             glDrawArrays(GL_TRIANGLES, static_cast<GLint>(covers[i]), 6);
             glDisable(GL_STENCIL_TEST);
             break;

@@ -18,7 +18,8 @@ class GlyphAtlas;
 
 // Draws a UI draw list with OpenGL ES 3.0 over the bound framebuffer (the GL renderer's overlay):
 // into a picture of its own with a stencil, which painted fills and strokes cover through, then
-// blended over what is there. The picture is multisampled where the GPU can, so painted edges are smooth. Needs the GL context current; all its GL is in this folder.
+// blended over what is there. The picture is multisampled where the GPU can, so painted edges are smooth. Needs the GL
+// context current; all its GL is in this folder.
 class UiGlRenderer {
 public:
     // Null, with the reason logged, when its programs do not build.

@@ -12,7 +12,9 @@ namespace {
 
 // +1 or -1 (by the triangle's turn) when the point lies inside the triangle, else 0.
 int Winding(Vec2 _a, Vec2 _b, Vec2 _c, Vec2 _p) {
-    auto cross = [](Vec2 _o, Vec2 _u, Vec2 _v) { return (_u.x - _o.x) * (_v.y - _o.y) - (_u.y - _o.y) * (_v.x - _o.x); };
+    auto cross = [](Vec2 _o, Vec2 _u, Vec2 _v) {
+        return (_u.x - _o.x) * (_v.y - _o.y) - (_u.y - _o.y) * (_v.x - _o.x);
+    };
     const float d1 = cross(_a, _b, _p), d2 = cross(_b, _c, _p), d3 = cross(_c, _a, _p);
     if (d1 > 0 && d2 > 0 && d3 > 0) return 1;
     if (d1 < 0 && d2 < 0 && d3 < 0) return -1;
@@ -119,8 +121,7 @@ TEST_P(StrokedLine, CoversItsWidthAndCaps) {
 INSTANTIATE_TEST_SUITE_P(Caps, StrokedLine,
                          ::testing::Values(CapCase{LineCap::Butt, 4.0f, 80.0f}, CapCase{LineCap::Butt, 6.0f, 120.0f},
                                            CapCase{LineCap::Round, 4.0f, 80.0f + std::numbers::pi_v<float> * 4.0f},
-                                           CapCase{LineCap::Round, 5.0f,
-                                                   100.0f + std::numbers::pi_v<float> * 6.25f}));
+                                           CapCase{LineCap::Round, 5.0f, 100.0f + std::numbers::pi_v<float> * 6.25f}));
 
 TEST(Painter, MitreJoinsFillTheCornerAndBevelsCutIt) {
     for (LineJoin join : {LineJoin::Miter, LineJoin::Bevel}) {

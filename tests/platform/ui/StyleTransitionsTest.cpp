@@ -57,7 +57,8 @@ TEST_F(Transitions, ClassTakenAwayAndBackAFrameLaterRestartsFromWhereItStands) {
     box().AddClass("on");
     panel.Update(1132);
     const float restartFrom = shown().opacity;
-    EXPECT_NEAR(restartFrom, turnedAt + (1.0f - turnedAt) * 16.0f / 200.0f, 1e-5f) << "it ran back towards 1 for a frame";
+    EXPECT_NEAR(restartFrom, turnedAt + (1.0f - turnedAt) * 16.0f / 200.0f, 1e-5f)
+        << "it ran back towards 1 for a frame";
     // The fresh transition takes the whole duration from here.
     panel.Update(1232);
     EXPECT_NEAR(shown().opacity, restartFrom * 0.5f, 1e-5f);
@@ -120,9 +121,8 @@ INSTANTIATE_TEST_SUITE_P(Curves, Easings,
                          ::testing::Values(EaseCase{Easing::Linear, 0.3f, 0.3f}, EaseCase{Easing::Ease, 0.5f, 0.8024f},
                                            EaseCase{Easing::EaseIn, 0.5f, 0.3153f},
                                            EaseCase{Easing::EaseOut, 0.5f, 0.6847f},
-                                           EaseCase{Easing::EaseInOut, 0.5f, 0.5f},
-                                           EaseCase{Easing::Ease, 0.0f, 0.0f}, EaseCase{Easing::Ease, 1.0f, 1.0f},
-                                           EaseCase{Easing::EaseIn, 2.0f, 1.0f}));
+                                           EaseCase{Easing::EaseInOut, 0.5f, 0.5f}, EaseCase{Easing::Ease, 0.0f, 0.0f},
+                                           EaseCase{Easing::Ease, 1.0f, 1.0f}, EaseCase{Easing::EaseIn, 2.0f, 1.0f}));
 
 } // namespace
 

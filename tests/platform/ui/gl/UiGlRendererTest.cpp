@@ -186,7 +186,8 @@ protected:
         return *image;
     }
 
-    template <class T, class... Args> std::shared_ptr<T> Add(Element& _parent, std::string_view _class, Args&&... _args) {
+    template <class T, class... Args>
+    std::shared_ptr<T> Add(Element& _parent, std::string_view _class, Args&&... _args) {
         auto element = std::make_shared<T>(std::forward<Args>(_args)...);
         element->AddClass("abs");
         element->AddClass(_class);
