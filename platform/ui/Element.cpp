@@ -298,6 +298,10 @@ void Element::SetPanel(Panel* _panel) {
     if (m_panel && m_panel != _panel) {
         for (const std::shared_ptr<ScheduledItem>& item : m_scheduled) m_panel->scheduler().Unregister(*item);
     }
+    if (m_panel != _panel) {
+        m_transitions.clear();
+        m_styled = false;
+    }
     m_panel = _panel;
     m_pointerStates = 0;
     if (m_panel) {

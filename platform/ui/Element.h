@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/Event.h"
 #include "platform/base/Vec2.h"
 #include "platform/ui/Affine2.h"
 #include "platform/ui/ComputedStyle.h"
@@ -17,7 +18,7 @@
 #include "platform/ui/Key.h"
 #include "platform/ui/PointerEvent.h"
 #include "platform/ui/Rect.h"
-#include "platform/base/Event.h"
+#include "platform/ui/StyleTransition.h"
 #include "platform/ui/StyleValues.h"
 
 namespace Platform::Ui {
@@ -98,7 +99,7 @@ public:
     // restyling; read through inlineStyle() to compare without doing so.
     StyleValues& style();
     const StyleValues& inlineStyle() const;
-    // The style after the cascade, as of the last panel update.
+    // The style after the cascade, as of the last panel update, with running transitions applied.
     const ComputedStyle& resolvedStyle() const { return m_computed; }
 
     // Style sheets attached here apply to this element and its descendants.
@@ -187,6 +188,7 @@ private:
     friend class Scheduler;
     friend class ScrollView; // scrolls its viewport's children
     friend class StyleResolver;
+    friend class StyleTransitions;
 
     void Visit(const std::function<void(Element&)>& _visitor);
     void SetPanel(Panel* _panel);
@@ -205,7 +207,10 @@ private:
 
     std::unique_ptr<StyleValues> m_inline;
     std::vector<std::shared_ptr<const StyleSheet>> m_styleSheets;
-    ComputedStyle m_computed;
+    ComputedStyle m_computed; // what is shown: the cascade's result, with running transitions on top
+    ComputedStyle m_target;   // the cascade's result
+    std::vector<StyleTransition> m_transitions;
+    bool m_styled = false; // false until the first style on a panel, which shows without transitions
     bool m_styleDirty = true;
 
     Rect m_layout;

@@ -1,5 +1,6 @@
 #include "platform/ui/Font.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -39,6 +40,8 @@ std::unique_ptr<Font> Font::Load(const std::filesystem::path& _path) {
     int lineGap = 0;
     stbtt_GetFontVMetrics(&font->m_face->info, &ascent, &descent, &lineGap);
     font->m_lineUnits = static_cast<float>(ascent - descent + lineGap);
+    // The line gap is shared above and below, as CSS places text in its line box.
+    font->m_ascentUnits = static_cast<float>(ascent) + 0.5f * static_cast<float>(lineGap);
     // Scale for an em of one unit, inverted: the font's units per em.
     font->m_unitsPerEm = 1.0f / stbtt_ScaleForMappingEmToPixels(&font->m_face->info, 1.0f);
     return font;
@@ -67,5 +70,26 @@ float Font::Kerning(char32_t _left, char32_t _right, float _size) const {
 }
 
 float Font::LineHeight(float _size) const { return m_lineUnits * _size / m_unitsPerEm; }
+
+float Font::Ascent(float _size) const { return m_ascentUnits * _size / m_unitsPerEm; }
+
+Font::Bitmap Font::Rasterize(char32_t _codePoint, float _pixels) const {
+    Bitmap bitmap;
+    if (!(_pixels > 0.0f)) return bitmap;
+    const float scale = _pixels / m_unitsPerEm;
+    const int glyph = GlyphIndex(_codePoint);
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    stbtt_GetGlyphBitmapBox(&m_face->info, glyph, scale, scale, &x0, &y0, &x1, &y1);
+    bitmap.width = std::max(0, x1 - x0);
+    bitmap.height = std::max(0, y1 - y0);
+    bitmap.offsetX = x0;
+    bitmap.offsetY = y0;
+    bitmap.pixels.assign(static_cast<std::size_t>(bitmap.width) * static_cast<std::size_t>(bitmap.height), 0);
+    if (!bitmap.pixels.empty()) {
+        stbtt_MakeGlyphBitmap(&m_face->info, bitmap.pixels.data(), bitmap.width, bitmap.height, bitmap.width, scale,
+                              scale, glyph);
+    }
+    return bitmap;
+}
 
 } // namespace Platform::Ui

@@ -24,6 +24,19 @@ public:
     float Kerning(char32_t _left, char32_t _right, float _size) const;
     // Ascent to descent plus the line gap.
     float LineHeight(float _size) const;
+    // From the top of a line to its baseline.
+    float Ascent(float _size) const;
+
+    // A glyph's coverage (one byte a pixel, rows top down) at `_pixels` pixels to the em; the
+    // offsets place its top-left pixel relative to the pen on the baseline.
+    struct Bitmap {
+        int width = 0;
+        int height = 0;
+        int offsetX = 0;
+        int offsetY = 0;
+        std::vector<unsigned char> pixels;
+    };
+    Bitmap Rasterize(char32_t _codePoint, float _pixels) const;
 
 private:
     struct Face;
@@ -35,6 +48,7 @@ private:
     std::unique_ptr<Face> m_face;
     float m_unitsPerEm = 1.0f;
     float m_lineUnits = 0.0f;
+    float m_ascentUnits = 0.0f;
     mutable std::unordered_map<char32_t, int> m_glyphs; // main thread only
 };
 

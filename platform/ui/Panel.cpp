@@ -8,6 +8,7 @@
 #include "platform/ui/Element.h"
 #include "platform/ui/FlexLayout.h"
 #include "platform/ui/StyleResolver.h"
+#include "platform/ui/StyleTransitions.h"
 
 namespace Platform::Ui {
 
@@ -107,7 +108,14 @@ void Panel::RemoveDocument(Document& _document) {
     m_root->HierarchyRemove(*_document.m_root);
 }
 
+void Panel::AdvanceTransitions(Element& _element) {
+    if (StyleTransitions::Advance(_element, m_nowMs)) m_layoutDirty = true;
+    for (const std::shared_ptr<Element>& child : _element.hierarchyChildren()) AdvanceTransitions(*child);
+}
+
 void Panel::Update(std::int64_t _realTimeMs) {
+    m_nowMs = _realTimeMs;
+    AdvanceTransitions(*m_root);
     Validate();
     m_scheduler.Update(_realTimeMs);
     Validate();
@@ -119,7 +127,7 @@ void Panel::Validate() {
     for (int pass = 0; pass < MaxLayoutPasses && (m_styleDirty || m_layoutDirty); ++pass) {
         if (m_styleDirty) {
             m_styleDirty = false;
-            StyleResolver::Resolve(*m_root);
+            StyleResolver::Resolve(*m_root, m_nowMs);
             m_layoutDirty = true;
         }
         m_layoutDirty = false;

@@ -55,7 +55,8 @@ public:
     const TextMeasurer* textMeasurer() const { return m_measurer; }
     Scheduler& scheduler() { return m_scheduler; }
 
-    // One frame: runs the scheduled items due at `_realTimeMs`, then restyles and lays out.
+    // One frame: moves the style transitions and runs the scheduled items due at `_realTimeMs`,
+    // then restyles and lays out.
     void Update(std::int64_t _realTimeMs);
     // Restyles and lays out what changed, raising geometry notices; input does this first too.
     void Validate();
@@ -84,6 +85,7 @@ private:
     void InvalidateLayout() { m_layoutDirty = true; }
     EventDispatcher& events() { return m_events; }
     void UpdateScale();
+    void AdvanceTransitions(Element& _element);
     static Element* PickIn(Element& _element, const Affine2& _parentWorld, Vec2 _position);
 
     PanelSettings m_settings;
@@ -98,6 +100,7 @@ private:
     bool m_styleDirty = true;
     bool m_layoutDirty = true;
     bool m_validating = false;
+    std::int64_t m_nowMs = 0; // the real time of the last update, which transitions run in
 };
 
 } // namespace Platform::Ui

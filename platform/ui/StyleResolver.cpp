@@ -4,28 +4,30 @@
 
 #include "platform/ui/Element.h"
 #include "platform/ui/StyleSheet.h"
+#include "platform/ui/StyleTransitions.h"
 
 namespace Platform::Ui {
 
-void StyleResolver::Resolve(Element& _root) {
+void StyleResolver::Resolve(Element& _root, std::int64_t _nowMs) {
     std::vector<const StyleSheet*> sheets;
-    ResolveTree(_root, _root.parent(), sheets, false);
+    ResolveTree(_root, _root.parent(), sheets, false, _nowMs);
 }
 
 void StyleResolver::ResolveTree(Element& _element, const Element* _parent, std::vector<const StyleSheet*>& _sheets,
-                                bool _force) {
+                                bool _force, std::int64_t _nowMs) {
     const std::size_t outerSheets = _sheets.size();
     for (const std::shared_ptr<const StyleSheet>& sheet : _element.styleSheets()) _sheets.push_back(sheet.get());
     // Descendant selectors and inheritance make a restyled element's whole subtree stale.
     const bool restyle = _force || _element.m_styleDirty;
-    if (restyle) Compute(_element, _parent, _sheets);
+    if (restyle) Compute(_element, _parent, _sheets, _nowMs);
     for (const std::shared_ptr<Element>& child : _element.hierarchyChildren()) {
-        ResolveTree(*child, &_element, _sheets, restyle);
+        ResolveTree(*child, &_element, _sheets, restyle, _nowMs);
     }
     _sheets.resize(outerSheets);
 }
 
-void StyleResolver::Compute(Element& _element, const Element* _parent, const std::vector<const StyleSheet*>& _sheets) {
+void StyleResolver::Compute(Element& _element, const Element* _parent, const std::vector<const StyleSheet*>& _sheets,
+                            std::int64_t _nowMs) {
     struct Match {
         int specificity;
         std::size_t order;
@@ -48,10 +50,12 @@ void StyleResolver::Compute(Element& _element, const Element* _parent, const std
     });
 
     ComputedStyle style;
-    if (_parent) style.InheritFrom(_parent->m_computed);
+    // Children inherit the cascade's values, not a transition's passing ones, so they never start transitions of their
+    // own from them.
+    if (_parent) style.InheritFrom(_parent->m_target);
     for (const Match& match : matches) style.Apply(*match.values);
     style.Apply(_element.inlineStyle());
-    _element.m_computed = std::move(style);
+    StyleTransitions::Restyle(_element, style, _nowMs);
     _element.m_styleDirty = false;
 }
 

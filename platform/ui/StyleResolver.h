@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 namespace Platform::Ui {
@@ -13,12 +14,13 @@ class StyleSheet;
 class StyleResolver {
 public:
     // Restyles every element marked for it and all their descendants.
-    static void Resolve(Element& _root);
+    static void Resolve(Element& _root, std::int64_t _nowMs = 0);
 
 private:
     static void ResolveTree(Element& _element, const Element* _parent, std::vector<const StyleSheet*>& _sheets,
-                            bool _force);
-    static void Compute(Element& _element, const Element* _parent, const std::vector<const StyleSheet*>& _sheets);
+                            bool _force, std::int64_t _nowMs);
+    static void Compute(Element& _element, const Element* _parent, const std::vector<const StyleSheet*>& _sheets,
+                        std::int64_t _nowMs);
 };
 
 } // namespace Platform::Ui

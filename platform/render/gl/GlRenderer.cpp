@@ -511,6 +511,10 @@ void GlRenderer::Render(const RenderFrame& _frame) {
     state.BindSource(state.composite, "uBloom", bloom ? bloom : state.scene.texture(), 1);
     state.composite.Set("uBloomIntensity", bloom ? std::max(_frame.bloom->intensity, 0.0f) : 0.0f);
     state.Fullscreen(state.output);
+    if (overlay) {
+        state.output.Bind();
+        overlay(width, height);
+    }
 
     glBindFramebuffer(GL_READ_FRAMEBUFFER, state.output.framebuffer());
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +36,10 @@ public:
     bool hdrAvailable() const;
     // Vertex and index bytes sent to the GPU so far.
     uint64_t meshBytesUploaded() const;
+
+    // Draws over each finished picture before it is shown (the UI), with its framebuffer of
+    // _width x _height pixels bound; it must leave blending, stencil and scissor tests off.
+    std::function<void(int _width, int _height)> overlay;
 
 private:
     struct State;
