@@ -103,8 +103,8 @@ vec3 Shade(vec3 n, vec3 v, vec3 l, vec3 radiance, vec3 diffuse, vec3 specular, f
     float ndotl = max(dot(n, l), 0.0);
     if (ndotl <= 0.0) return vec3(0.0);
     vec3 h = normalize(l + v);
-    float spec = pow(max(dot(n, h), 0.0), power) * (power + 8.0) / 25.0;
-    return radiance * ndotl * (diffuse + specular * spec);
+    float highlight = pow(max(dot(n, h), 0.0), power) * (power + 8.0) / 25.0;
+    return radiance * ndotl * (diffuse + specular * highlight);
 }
 
 void main() {
