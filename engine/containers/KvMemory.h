@@ -31,6 +31,9 @@ struct KvMemory {
     }
 
     static void Zero(void* _block, std::size_t _bytes);
+
+    // Blocks allocated and not yet freed, process-wide: a leak shows as growth.
+    static std::int64_t LiveBlocks();
 };
 
 } // namespace Lattix

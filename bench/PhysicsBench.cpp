@@ -1,0 +1,150 @@
+// The physics core's scenes timed per second of scene time, on one thread and
+// on the machine's threads, with the inline and the chained advance; "lattice"
+// also in Bullet's soft-body module, and a summary of the ratios at the end.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "BulletLattice.h"
+#include "engine/world/KvAsyncStep.h"
+#include "engine/world/KvJobs.h"
+#include "platform/base/JobSystem.h"
+#include "tools/scenes/CarsScene.h"
+#include "tools/scenes/LatticeScene.h"
+#include "tools/scenes/PileScene.h"
+
+namespace {
+
+using namespace LattixScenes;
+using Clock = std::chrono::steady_clock;
+
+// Mean wall seconds per second of scene time, by benchmark name.
+std::map<std::string, double> s_results;
+
+// The recorded worker count shapes the contact solve order, so every variant
+// records the same one and simulates the same motion.
+constexpr int32_t RecordedWorkers = 8;
+
+int MachineThreads() { return int(std::max(1u, std::thread::hardware_concurrency())); }
+
+std::vector<int> ThreadCounts() {
+    std::vector<int> counts{1};
+    if (MachineThreads() >= 8) counts.push_back(8);
+    if (MachineThreads() != 1 && MachineThreads() != 8) counts.push_back(MachineThreads());
+    return counts;
+}
+
+std::string Name(const char* _scene, const char* _engine, int _threads, StepMode _mode) {
+    return std::string(_scene) + "/" + _engine + "/threads:" + std::to_string(_threads) +
+           (_mode == StepMode::Chained ? "/chained" : "/inline");
+}
+
+// One fresh scene per iteration; only its second of steps is timed. `_threads`
+// threads run the step: the caller, which helps while it waits, and a pool of
+// one fewer workers.
+template <typename Scene, typename Settings>
+void LattixBench(benchmark::State& _state, const std::string& _name, const Settings& _settings, int _threads,
+                 StepMode _mode) {
+    Platform::JobSystem jobs(_threads - 1);
+    Lattix::KvJobs::SetSystem(&jobs);
+    Lattix::KvThreadsStartWorkers(RecordedWorkers);
+    double total = 0.0;
+    for (auto _ : _state) {
+        Scene scene(_settings);
+        const auto start = Clock::now();
+        scene.Simulate(1.0f, _mode);
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        _state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    Lattix::KvAsyncStep::Sync();
+    Lattix::KvJobs::SetSystem(nullptr);
+    Lattix::KvClear();
+    s_results[_name] = total / double(_state.iterations());
+    _state.counters["threads"] = _threads;
+}
+
+void BulletBench(benchmark::State& _state, const std::string& _name, const LatticeSettings& _settings) {
+    double total = 0.0;
+    float lowest = 0.0f;
+    for (auto _ : _state) {
+        BulletLattice scene(_settings);
+        const auto start = Clock::now();
+        scene.Simulate(1.0f);
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        _state.SetIterationTime(seconds);
+        total += seconds;
+        lowest = scene.Lowest();
+    }
+    s_results[_name] = total / double(_state.iterations());
+    _state.counters["lowest_z"] = lowest; // resting on the floor, not through it
+}
+
+template <typename Scene, typename Settings>
+void RegisterScene(const char* _scene, const Settings& _settings) {
+    for (StepMode mode : {StepMode::Inline, StepMode::Chained}) {
+        for (int threads : ThreadCounts()) {
+            const std::string name = Name(_scene, "lattix", threads, mode);
+            benchmark::RegisterBenchmark(name.c_str(),
+                                         [=](benchmark::State& _state) {
+                                             LattixBench<Scene>(_state, name, _settings, threads, mode);
+                                         })
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(3);
+        }
+    }
+}
+
+void Ratio(const char* _what, const std::string& _slow, const std::string& _fast) {
+    const auto slow = s_results.find(_slow), fast = s_results.find(_fast);
+    if (slow == s_results.end() || fast == s_results.end()) return;
+    std::printf("%-58s %7.1f ms / %7.1f ms = %5.2fx\n", _what, slow->second * 1e3, fast->second * 1e3,
+                slow->second / fast->second);
+}
+
+void Summary() {
+    std::printf("\nWall time per second of scene time (machine: %d threads)\n", MachineThreads());
+    const std::string bullet = "lattice/bullet/threads:1/inline";
+    Ratio("lattice: Bullet soft body / Lattix, 1 thread, inline", bullet, Name("lattice", "lattix", 1, StepMode::Inline));
+    Ratio("lattice: Bullet soft body / Lattix, 1 thread, chained", bullet,
+          Name("lattice", "lattix", 1, StepMode::Chained));
+    for (const char* scene : {"lattice", "cars", "pile"}) {
+        for (StepMode mode : {StepMode::Inline, StepMode::Chained}) {
+            for (int threads : ThreadCounts()) {
+                if (threads == 1) continue;
+                const std::string what = std::string(scene) + ": Lattix 1 thread / " + std::to_string(threads) +
+                                         " threads, " + (mode == StepMode::Chained ? "chained" : "inline");
+                Ratio(what.c_str(), Name(scene, "lattix", 1, mode), Name(scene, "lattix", threads, mode));
+            }
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    RegisterScene<LatticeScene>("lattice", LatticeSettings{});
+    {
+        const std::string name = "lattice/bullet/threads:1/inline";
+        benchmark::RegisterBenchmark(name.c_str(),
+                                     [=](benchmark::State& _state) { BulletBench(_state, name, LatticeSettings{}); })
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+    }
+    RegisterScene<CarsScene>("cars", CarsSettings{});
+    RegisterScene<PileScene>("pile", PileSettings{});
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    Summary();
+    return 0;
+}

@@ -1,0 +1,90 @@
+// Every result bit of three scenes after many steps, against known values: any
+// change of the physics core's results fails here.
+//
+// To change results deliberately (a fix that moves bits, a new scene setting):
+// run `ctest --test-dir build/test -R Determinism --output-on-failure`, check
+// that the change is the one intended, and copy the printed values into
+// `s_cases` below in the same commit as the change.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+
+#include "engine/containers/KvIndex.h"
+#include "engine/world/KvAsyncStep.h"
+#include "engine/world/KvJobs.h"
+#include "platform/base/JobSystem.h"
+#include "tools/scenes/CarsScene.h"
+#include "tools/scenes/LatticeScene.h"
+#include "tools/scenes/PileScene.h"
+
+using namespace LattixScenes;
+
+namespace {
+
+struct GoldenCase {
+    const char* name;
+    std::function<uint64_t()> run;
+    uint64_t golden;
+};
+
+uint64_t Lattice() {
+    LatticeSettings s;
+    s.boxes = 2;
+    LatticeScene scene(s);
+    scene.Simulate(1.5f, StepMode::Inline); // falls, lands, springs back
+    return NodeHash(scene.world, scene.bodies);
+}
+
+uint64_t Cars() {
+    CarsSettings s;
+    s.cars = 2;
+    s.gap = 7.0f;
+    CarsScene scene(s);
+    scene.Simulate(2.0f, StepMode::Inline); // settles, drives, crashes
+    return NodeHash(scene.world, scene.Bodies());
+}
+
+uint64_t Pile() {
+    PileSettings s;
+    s.across = 2;
+    s.layers = 2;
+    PileScene scene(s);
+    scene.Simulate(1.5f, StepMode::Inline);
+    return NodeHash(scene.world, scene.bodies);
+}
+
+const GoldenCase s_cases[] = {
+    {"Lattice", Lattice, 0xaf74c2df08af0689ull},
+    {"Cars", Cars, 0xd2c5c2ad675e6848ull},
+    {"Pile", Pile, 0xfd0c7059f57f84beull},
+};
+
+} // namespace
+
+class Determinism : public ::testing::TestWithParam<GoldenCase> {
+protected:
+    void TearDown() override {
+        KvAsyncStep::Sync();
+        KvJobs::SetSystem(nullptr);
+        KvClear();
+    }
+};
+
+TEST_P(Determinism, GivesTheKnownBits) {
+    // A pair of soft bodies takes the one with the smaller handle as A, and
+    // handles take their serials from one process-wide 16-bit counter: each
+    // scene starts from the same counter position, whatever ran before it.
+    while ((KvIndex::Next() & 0xFFFFu) != 0u) {
+    }
+    // Four workers: the bits must not depend on the thread count.
+    Platform::JobSystem jobs(4);
+    KvJobs::SetSystem(&jobs);
+    KvThreadsStartWorkers(0);
+    const uint64_t h = GetParam().run();
+    EXPECT_EQ(h, GetParam().golden) << GetParam().name << " now gives 0x" << std::hex << h << "ull";
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, Determinism, ::testing::ValuesIn(s_cases),
+                         [](const ::testing::TestParamInfo<GoldenCase>& _info) { return _info.param.name; });
