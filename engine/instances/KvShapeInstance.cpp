@@ -30,7 +30,7 @@ KvBounds Empty() {
 }
 
 // Adds a point to a box; a NaN component leaves that component as it was.
-void Include(KvBounds& _box, const Vec4& _p) {
+[[gnu::always_inline]] inline void Include(KvBounds& _box, const Vec4& _p) {
     _box = KvBounds::Enclose(_box, KvBounds(_p.x, _p.y, _p.z, _p.w, _p.x, _p.y, _p.z, _p.w));
 }
 

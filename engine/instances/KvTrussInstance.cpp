@@ -60,6 +60,9 @@ void KvTrussInstance::Construct(KvTruss* _truss, KvWorld* _world, uint32_t _obje
     velocity.Resize(nodes);
     linkImpulse.Resize(links);
     linkPlastic.Resize(links);
+    linkGroups.Resize(int32_t(truss->simdLinks / 4));
+    linkGroupStamp = 0;
+    linkGroupMasses = 0;
 
     Reset();
 
@@ -90,6 +93,7 @@ void KvTrussInstance::Kill() {
     linkPlastic.Dispose();
     renderPosition.Dispose();
     renderPPosition.Dispose();
+    linkGroups.Dispose();
 }
 
 void KvTrussInstance::Reset() {
@@ -207,6 +211,7 @@ void KvTrussInstance::Pressure(float _dT, float _external) {
 }
 
 void KvTrussInstance::Integrate(float _dT) {
+    StoreLinkImpulses();
     const int32_t nodes = position.Length;
 
     // Centre of mass and its velocity.
@@ -282,23 +287,44 @@ void KvTrussInstance::Integrate(float _dT) {
     }
 
     // Plastic yield: a link deformed past its elastic limit takes a new rest
-    // length, within -half and +stretching times its rest length.
-    for (int32_t i = 0; i < linkPlastic.Length; ++i) {
-        const Vec4 a = position[truss->linkNodes[2 * i]];
-        const Vec4 b = position[truss->linkNodes[2 * i + 1]];
-        const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-        const float l0 = truss->linkLength[i];
-        const float st = std::sqrt((dx * dx + dy * dy) + dz * dz) - l0;
-        const float s = linkPlastic[i];
-        const float e = truss->linkElastic[i];
-        if (std::fabs(st - s) > e + Epsilon) {
-            float yielded = st - e;
-            const float longest = l0 * truss->linkStretching[i];
-            const float shortest = -0.5f * l0;
-            if (yielded > longest) yielded = longest;
-            if (yielded < shortest) yielded = shortest;
-            linkPlastic[i] = yielded;
+    // length, within -half and +stretching times its rest length. Four links
+    // are measured at once; a lane that yields is settled on its own.
+    const uint32_t* linkNodes = truss->linkNodes.Ptr;
+    auto yield = [&](int32_t _i, float _st) {
+        const float l0 = truss->linkLength[_i];
+        float yielded = _st - truss->linkElastic[_i];
+        const float longest = l0 * truss->linkStretching[_i];
+        const float shortest = -0.5f * l0;
+        if (yielded > longest) yielded = longest;
+        if (yielded < shortest) yielded = shortest;
+        linkPlastic[_i] = yielded;
+    };
+    const int32_t links = linkPlastic.Length;
+    int32_t i = 0;
+    for (; i + 4 <= links; i += 4) {
+        KvMath::Simd dx, dy, dz, l0, s, e;
+        for (int l = 0; l < 4; ++l) {
+            const Vec4 a = position[linkNodes[2 * (i + l)]];
+            const Vec4 b = position[linkNodes[2 * (i + l) + 1]];
+            dx[l] = a.x - b.x, dy[l] = a.y - b.y, dz[l] = a.z - b.z;
+            l0[l] = truss->linkLength[i + l];
+            s[l] = linkPlastic[i + l];
+            e[l] = truss->linkElastic[i + l];
         }
+        const KvMath::Simd st = KvMath::SquareRoot((dx * dx + dy * dy) + dz * dz) - l0;
+        const KvMath::Simd d = st - s;
+        const KvMath::Mask past = (d > e + Epsilon) | (-d > e + Epsilon); // |st - s| > e + eps
+        if (!KvMath::AnyLane(past)) continue;
+        for (int l = 0; l < 4; ++l) {
+            if (past[l]) yield(i + l, st[l]);
+        }
+    }
+    for (; i < links; ++i) {
+        const Vec4 a = position[linkNodes[2 * i]];
+        const Vec4 b = position[linkNodes[2 * i + 1]];
+        const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+        const float st = std::sqrt((dx * dx + dy * dy) + dz * dz) - truss->linkLength[i];
+        if (std::fabs(st - linkPlastic[i]) > truss->linkElastic[i] + Epsilon) yield(i, st);
     }
 
     // Rest measurement.

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/containers/KvArray.h"
+#include "engine/math/KvMath.h"
 #include "platform/base/Mat3.h"
 #include "platform/base/Mat4.h"
 #include "platform/base/Quat.h"
@@ -13,6 +14,22 @@ namespace Lattix {
 
 struct KvTruss;
 struct KvWorld;
+
+// What four links of the conflict-free prefix keep through one substep, lane
+// by lane (node positions and masses do not change within it): the nodes'
+// byte offsets in the node arrays, the unit direction, stiffness times
+// stretch, all ones unless the link has no length, and the links' impulses
+// (which reach `linkImpulse` when the substep integrates); and from the
+// masses, stiffness, damping and step alone, which outlast the substep while
+// they stay the same: the scaled inverse masses, the effective mass and the
+// reciprocal of the impulse denominator.
+struct KvLinkGroup {
+    uint32_t offsetA[4], offsetB[4];
+    KvMath::Simd nx, ny, nz, kdl;
+    KvMath::Mask keep;
+    KvMath::Simd px, py, pz;
+    KvMath::Simd wA, wB, k, c, m, invDen;
+};
 
 // The moving state of one object's soft body. Node positions are offsets from
 // the object origin on world axes; the object transform follows the body's
@@ -45,6 +62,10 @@ struct KvTrussInstance {
     Platform::Mat4 renderTransform, renderPrevious, renderInterpolated;
     KvArray<Platform::Vec4> renderPosition, renderPPosition;
     Platform::Vec3 renderLinear, renderAngular;
+    KvArray<KvLinkGroup> linkGroups; // the prefix's substep constants, four links each
+    uint32_t linkGroupStamp;         // the world substep they belong to; 0 for none
+    uint32_t linkGroupMasses;        // 1 once the mass terms are filled in, for linkGroupStep
+    float linkGroupStep;             // the substep length the mass terms were formed with
 
     static constexpr uint32_t FastRotation = 1u;
 
@@ -66,6 +87,12 @@ struct KvTrussInstance {
     void Pressure(float _dT, float _external);
     void Solve(float _dT) { Solve4(_dT); }
     void Solve4(float _dT);
+    // The prefix's constants for this substep into `linkGroups`; the mass
+    // terms only where their inputs changed, when `_keepMasses`.
+    void MeasureLinkGroups(float _dT, bool _keepMasses);
+    // The prefix's impulses from `linkGroups` back into `linkImpulse`, when
+    // they were solved in the world's current substep.
+    void StoreLinkImpulses();
     void Integrate(float _dT);
 
     void InterpolateTransform(float _t);
@@ -119,6 +146,7 @@ struct KvTrussInstance {
     void ApplyImpulse(const Platform::Vec3& _impulse, const Platform::Vec3& _point, uint32_t _face);
 
 private:
+    void WriteLinkImpulses();
     bool ReferenceFrame(Platform::Mat4& _frame);
     Platform::Vec3 Offset(uint32_t _node) const;
     float Mass(uint32_t _node) const;

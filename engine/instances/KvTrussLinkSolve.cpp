@@ -1,13 +1,18 @@
 // The link solve: every link an implicit (backward-Euler) spring-damper whose
 // whole impulse is recomputed from the velocities without its own earlier
 // contribution. The conflict-free prefix goes four links at a time, lane by
-// lane the same arithmetic as one link after another.
+// lane the same arithmetic as one link after another. What depends only on
+// positions and masses is the same in every iteration of a substep, so the
+// prefix keeps it (`linkGroups`) from its first iteration.
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/instances/KvTrussInstance.h"
 #include "engine/math/KvMath.h"
 #include "engine/records/KvTruss.h"
+#include "engine/world/KvWorld.h"
 
 namespace Lattix {
 
@@ -16,32 +21,126 @@ using Platform::Vec4;
 namespace {
 
 using F4 = KvMath::Simd;
+using M4 = KvMath::Mask;
 
 struct Lanes {
-    F4 x, y, z;
+    F4 x, y, z, w;
 };
 
-// rsqrt_est with +infinity replaced by 0, then two Newton steps, per lane.
-F4 RsqrtRefined(F4 _v) {
-    F4 r;
-    for (int k = 0; k < 4; ++k) r[k] = KvMath::rsqrt(_v[k]);
-    return r;
+[[gnu::always_inline]] inline F4 Load(const Vec4& _v) { return KvMath::V(_v); }
+
+[[gnu::always_inline]] inline F4 Load4(const float* _p) {
+    F4 v;
+    std::memcpy(&v, _p, sizeof v);
+    return v;
 }
 
-F4 RcpRefined(F4 _v) {
-    F4 r;
-    for (int k = 0; k < 4; ++k) r[k] = KvMath::rcp(_v[k]);
-    return r;
+// Four 4-vectors as lanes of x, y, z and w, and back.
+[[gnu::always_inline]] inline Lanes Transpose(F4 _a, F4 _b, F4 _c, F4 _d) {
+    const F4 ab0 = __builtin_shuffle(_a, _b, M4{0, 4, 1, 5}); // ax bx ay by
+    const F4 cd0 = __builtin_shuffle(_c, _d, M4{0, 4, 1, 5});
+    const F4 ab1 = __builtin_shuffle(_a, _b, M4{2, 6, 3, 7}); // az bz aw bw
+    const F4 cd1 = __builtin_shuffle(_c, _d, M4{2, 6, 3, 7});
+    return Lanes{__builtin_shuffle(ab0, cd0, M4{0, 1, 4, 5}), __builtin_shuffle(ab0, cd0, M4{2, 3, 6, 7}),
+                 __builtin_shuffle(ab1, cd1, M4{0, 1, 4, 5}), __builtin_shuffle(ab1, cd1, M4{2, 3, 6, 7})};
 }
 
-// A link whose nodes coincide has no direction: it pushes nothing.
-void ZeroWhereDegenerate(Lanes& _impulse, F4 _length) {
-    for (int k = 0; k < 4; ++k) {
-        if (!(_length[k] > 0.0f)) _impulse.x[k] = _impulse.y[k] = _impulse.z[k] = 0.0f;
-    }
+[[gnu::always_inline]] inline void Store(const Lanes& _l, Vec4* _a, Vec4* _b, Vec4* _c, Vec4* _d) {
+    const Lanes t = Transpose(_l.x, _l.y, _l.z, _l.w);
+    *_a = KvMath::V(t.x);
+    *_b = KvMath::V(t.y);
+    *_c = KvMath::V(t.z);
+    *_d = KvMath::V(t.w);
 }
+
+[[gnu::always_inline]] inline Lanes Gather(const Vec4* _v, const uint32_t* _n) {
+    return Transpose(Load(_v[_n[0]]), Load(_v[_n[2]]), Load(_v[_n[4]]), Load(_v[_n[6]]));
+}
+
+[[gnu::always_inline]] inline F4 Gather(const float* _f, const uint32_t* _n) { return F4{_f[_n[0]], _f[_n[2]], _f[_n[4]], _f[_n[6]]}; }
+
+[[gnu::always_inline]] inline F4 And(F4 _v, M4 _mask) { return std::bit_cast<F4>(std::bit_cast<M4>(_v) & _mask); }
+
+[[gnu::always_inline]] inline M4 SameBits(F4 _a, F4 _b) { return std::bit_cast<M4>(_a) == std::bit_cast<M4>(_b); }
 
 } // namespace
+
+// The prefix's constants for this substep: the part of the solve that reads
+// positions, masses and the record, with rsqrt and rcp as the estimate and two
+// Newton steps. The mass terms are formed again only where their inputs'
+// bits changed.
+void KvTrussInstance::MeasureLinkGroups(float _dT, bool _keepMasses) {
+    const KvTruss& t = *truss;
+    const uint32_t* nodes = t.linkNodes.Ptr;
+    const float* imass = t.nodeIMass.Ptr;
+    const Vec4* p = position.Ptr;
+    const F4 iscale = F4{} + imassScale;
+    const F4 dT = F4{} + _dT;
+    const F4 dT2 = F4{} + _dT * _dT;
+    const int32_t groups = int32_t(t.simdLinks / 4);
+    if (linkGroups.Length != groups) {
+        linkGroups.Resize(groups);
+        linkGroupMasses = 0;
+    }
+    const bool sameStep = _keepMasses && linkGroupMasses != 0 &&
+                          std::bit_cast<uint32_t>(linkGroupStep) == std::bit_cast<uint32_t>(_dT);
+    for (int32_t g = 0; g < groups; ++g) {
+        const uint32_t* n = nodes + 8 * g;
+        KvLinkGroup& group = linkGroups[g];
+        const F4 wA = Gather(imass, n) * iscale;
+        const F4 wB = iscale * Gather(imass, n + 1);
+        const F4 k = Load4(t.linkStiffness.Ptr + 4 * g);
+        const F4 c = Load4(t.linkDamping.Ptr + 4 * g);
+        if (!sameStep || !KvMath::AllLanes(SameBits(wA, group.wA) & SameBits(wB, group.wB) & SameBits(k, group.k) &
+                                           SameBits(c, group.c))) {
+            group.wA = wA;
+            group.wB = wB;
+            group.k = k;
+            group.c = c;
+            group.m = KvMath::rcp(wA + wB);
+            group.invDen = KvMath::rcp(c * dT + (dT2 * k + group.m));
+        }
+        for (int l = 0; l < 4; ++l) {
+            group.offsetA[l] = n[2 * l] * uint32_t(sizeof(Vec4));
+            group.offsetB[l] = n[2 * l + 1] * uint32_t(sizeof(Vec4));
+        }
+        const Vec4* P4 = linkImpulse.Ptr + 4 * g;
+        const Lanes P = Transpose(Load(P4[0]), Load(P4[1]), Load(P4[2]), Load(P4[3]));
+        group.px = P.x;
+        group.py = P.y;
+        group.pz = P.z;
+        const Lanes pA = Gather(p, n), pB = Gather(p, n + 1);
+        const F4 rest = Load4(t.linkLength.Ptr + 4 * g) + Load4(linkPlastic.Ptr + 4 * g);
+        const F4 dx = pB.x - pA.x, dy = pB.y - pA.y, dz = pB.z - pA.z;
+        const F4 lsq = dz * dz + (dx * dx + dy * dy);
+        const F4 length = lsq * KvMath::rsqrt(lsq);
+        const F4 inverseLength = KvMath::rcp(length);
+        group.nx = dx * inverseLength;
+        group.ny = dy * inverseLength;
+        group.nz = dz * inverseLength;
+        group.kdl = k * (length - rest);
+        // A link whose nodes coincide has no direction: it pushes nothing.
+        group.keep = length > 0.0f;
+    }
+    linkGroupMasses = 1;
+    linkGroupStep = _dT;
+}
+
+void KvTrussInstance::StoreLinkImpulses() {
+    const uint32_t stamp = world ? world->substepStamp : 0u;
+    // Not solved in this substep: linkImpulse holds them already.
+    if (stamp != 0 && linkGroupStamp == stamp) WriteLinkImpulses();
+}
+
+void KvTrussInstance::WriteLinkImpulses() {
+    const int32_t groups = linkGroups.Length;
+    Vec4* impulse = linkImpulse.Ptr;
+    for (int32_t g = 0; g < groups; ++g) {
+        const KvLinkGroup& l = linkGroups[g];
+        Vec4* P4 = impulse + 4 * g;
+        Store(Lanes{l.px, l.py, l.pz, F4{}}, P4, P4 + 1, P4 + 2, P4 + 3);
+    }
+}
 
 void KvTrussInstance::Solve4(float _dT) {
     const KvTruss& t = *truss;
@@ -54,55 +153,51 @@ void KvTrussInstance::Solve4(float _dT) {
     const float dT = _dT;
     const float dT2 = dT * dT;
 
-    const int32_t prefix = int32_t(t.simdLinks);
-    for (int32_t g = 0; g < prefix; g += 4) {
-        uint32_t a[4], b[4];
-        F4 wA, wB, rest, k, c;
-        Lanes vA, vB, d, P;
-        for (int l = 0; l < 4; ++l) {
-            const int32_t i = g + l;
-            a[l] = nodes[2 * i];
-            b[l] = nodes[2 * i + 1];
-            wA[l] = imass[a[l]] * iscale;
-            wB[l] = iscale * imass[b[l]];
-            rest[l] = t.linkLength[i] + linkPlastic[i];
-            k[l] = t.linkStiffness[i];
-            c[l] = t.linkDamping[i];
-            vA.x[l] = v[a[l]].x, vA.y[l] = v[a[l]].y, vA.z[l] = v[a[l]].z;
-            vB.x[l] = v[b[l]].x, vB.y[l] = v[b[l]].y, vB.z[l] = v[b[l]].z;
-            d.x[l] = p[b[l]].x - p[a[l]].x, d.y[l] = p[b[l]].y - p[a[l]].y, d.z[l] = p[b[l]].z - p[a[l]].z;
-            P.x[l] = impulse[i].x, P.y[l] = impulse[i].y, P.z[l] = impulse[i].z;
-        }
-        // Take back this link's earlier impulse.
-        vA.x = P.x * wA + vA.x, vA.y = P.y * wA + vA.y, vA.z = P.z * wA + vA.z;
-        vB.x = vB.x - P.x * wB, vB.y = vB.y - P.y * wB, vB.z = vB.z - P.z * wB;
-
-        const F4 lsq = d.z * d.z + (d.x * d.x + d.y * d.y);
-        const F4 length = lsq * RsqrtRefined(lsq);
-        const F4 inverseLength = RcpRefined(length);
-        const Lanes n{d.x * inverseLength, d.y * inverseLength, d.z * inverseLength};
-        const Lanes dv{vB.x - vA.x, vB.y - vA.y, vB.z - vA.z};
-        const F4 vn = n.z * dv.z + (n.x * dv.x + n.y * dv.y);
-        const F4 m = RcpRefined(wA + wB);
-        const F4 dl = length - rest;
-        const F4 numerator = (-(k * vn)) * dT2 - (c * vn + k * dl) * dT;
-        const F4 denominator = c * dT + (dT2 * k + m);
-        const F4 lambda = (m * numerator) * RcpRefined(denominator);
-
-        Lanes Pn{n.x * lambda, n.y * lambda, n.z * lambda};
-        ZeroWhereDegenerate(Pn, length);
-        vA.x = vA.x - Pn.x * wA, vA.y = vA.y - Pn.y * wA, vA.z = vA.z - Pn.z * wA;
-        vB.x = vB.x + Pn.x * wB, vB.y = vB.y + Pn.y * wB, vB.z = vB.z + Pn.z * wB;
-        for (int l = 0; l < 4; ++l) {
-            impulse[g + l] = Vec4{Pn.x[l], Pn.y[l], Pn.z[l], 0.0f};
-            v[a[l]] = Vec4{vA.x[l], vA.y[l], vA.z[l], v[a[l]].w};
-            v[b[l]] = Vec4{vB.x[l], vB.y[l], vB.z[l], v[b[l]].w};
-        }
+    // A stamp of 0 (no world step around this call) keeps nothing.
+    const uint32_t stamp = world ? world->substepStamp : 0u;
+    if (stamp == 0 || linkGroupStamp != stamp || linkGroups.Length != int32_t(t.simdLinks / 4)) {
+        MeasureLinkGroups(_dT, stamp != 0);
+        linkGroupStamp = stamp;
     }
+
+    const F4 dTv = F4{} + dT, dT2v = F4{} + dT2;
+    const int32_t groups = linkGroups.Length;
+    char* vBytes = reinterpret_cast<char*>(v);
+    for (int32_t g = 0; g < groups; ++g) {
+        KvLinkGroup& l = linkGroups[g];
+        Vec4* vA0 = reinterpret_cast<Vec4*>(vBytes + l.offsetA[0]);
+        Vec4* vA1 = reinterpret_cast<Vec4*>(vBytes + l.offsetA[1]);
+        Vec4* vA2 = reinterpret_cast<Vec4*>(vBytes + l.offsetA[2]);
+        Vec4* vA3 = reinterpret_cast<Vec4*>(vBytes + l.offsetA[3]);
+        Vec4* vB0 = reinterpret_cast<Vec4*>(vBytes + l.offsetB[0]);
+        Vec4* vB1 = reinterpret_cast<Vec4*>(vBytes + l.offsetB[1]);
+        Vec4* vB2 = reinterpret_cast<Vec4*>(vBytes + l.offsetB[2]);
+        Vec4* vB3 = reinterpret_cast<Vec4*>(vBytes + l.offsetB[3]);
+        Lanes vA = Transpose(Load(*vA0), Load(*vA1), Load(*vA2), Load(*vA3));
+        Lanes vB = Transpose(Load(*vB0), Load(*vB1), Load(*vB2), Load(*vB3));
+        // Take back this link's earlier impulse.
+        vA.x = l.px * l.wA + vA.x, vA.y = l.py * l.wA + vA.y, vA.z = l.pz * l.wA + vA.z;
+        vB.x = vB.x - l.px * l.wB, vB.y = vB.y - l.py * l.wB, vB.z = vB.z - l.pz * l.wB;
+
+        const F4 dvx = vB.x - vA.x, dvy = vB.y - vA.y, dvz = vB.z - vA.z;
+        const F4 vn = l.nz * dvz + (l.nx * dvx + l.ny * dvy);
+        const F4 numerator = (-(l.k * vn)) * dT2v - (l.c * vn + l.kdl) * dTv;
+        const F4 lambda = (l.m * numerator) * l.invDen;
+
+        l.px = And(l.nx * lambda, l.keep);
+        l.py = And(l.ny * lambda, l.keep);
+        l.pz = And(l.nz * lambda, l.keep);
+        vA.x = vA.x - l.px * l.wA, vA.y = vA.y - l.py * l.wA, vA.z = vA.z - l.pz * l.wA;
+        vB.x = vB.x + l.px * l.wB, vB.y = vB.y + l.py * l.wB, vB.z = vB.z + l.pz * l.wB;
+        Store(vA, vA0, vA1, vA2, vA3); // w rides along untouched
+        Store(vB, vB0, vB1, vB2, vB3);
+    }
+    // Outside a world step nothing integrates after the call: the impulses go back now.
+    if (stamp == 0) WriteLinkImpulses();
 
     // The rest, one at a time with true square roots and divisions.
     const int32_t count = t.LinkCount();
-    for (int32_t i = prefix; i < count; ++i) {
+    for (int32_t i = 4 * groups; i < count; ++i) {
         const uint32_t ia = nodes[2 * i], ib = nodes[2 * i + 1];
         const float wA = imass[ia] * iscale;
         const float wB = iscale * imass[ib];

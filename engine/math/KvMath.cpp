@@ -1,5 +1,7 @@
 #include "engine/math/KvMath.h"
 
+#include <cstddef>
+
 namespace Lattix {
 
 namespace {
@@ -30,7 +32,62 @@ float Cofactor(const Platform::Mat4& _m, int _row, int _col) {
     return ((_row + _col) & 1) ? -d : d;
 }
 
+template <std::size_t N, typename F>
+constexpr std::array<std::uint8_t, N> Table(F _f) {
+    std::array<std::uint8_t, N> t{};
+    for (std::size_t i = 0; i < N; ++i) t[i] = _f(std::uint32_t(i));
+    return t;
+}
+
 } // namespace
+
+// Both tables are constant-initialised from the estimates' integer definitions.
+const std::array<std::uint8_t, 256> KvMath::s_rcpTable = Table<256>([](std::uint32_t _i) {
+    const std::uint32_t a = 512u + 2u * _i + 1u;
+    return std::uint8_t(((1u << 19) / a + 1u) / 2u - 256u);
+});
+const std::array<std::uint8_t, 512> KvMath::s_rsqrtTable = Table<512>(
+    [](std::uint32_t _a) { return std::uint8_t(_a < 128u ? 0u : KvMath::RecipSqrtEstimate(_a) & 0xFFu); });
+
+// Subnormal inputs, subnormal results, infinities and NaNs.
+float KvMath::RcpEstimateSpecial(std::uint32_t _u) {
+    const std::uint32_t sign = _u & 0x80000000u;
+    int e = static_cast<int>((_u >> 23) & 0xFFu);
+    std::uint32_t f = _u & 0x7FFFFFu;
+    if (e == 255) return std::bit_cast<float>(f != 0 ? (_u | 0x400000u) : sign);
+    if (e == 0 && f < (1u << 21)) return std::bit_cast<float>(sign | 0x7F800000u); // below 2^-128
+    if (e == 0) {
+        if (f & 0x400000u) {
+            f = (f << 1) & 0x7FFFFFu;
+        } else {
+            f = (f << 2) & 0x7FFFFFu;
+            e = -1;
+        }
+    }
+    const std::uint32_t est = s_rcpTable[f >> 15];
+    const int re = 253 - e;
+    if (re >= 1) return std::bit_cast<float>(sign | (static_cast<std::uint32_t>(re) << 23) | (est << 15));
+    if (re == 0) return std::bit_cast<float>(sign | 0x400000u | (est << 14));
+    return std::bit_cast<float>(sign | 0x200000u | (est << 13));
+}
+
+// Zeros, negative numbers, subnormals, infinities and NaNs.
+float KvMath::RsqrtEstimateSpecial(std::uint32_t _u) {
+    int e = static_cast<int>((_u >> 23) & 0xFFu);
+    std::uint32_t f = _u & 0x7FFFFFu;
+    if (e == 255 && f != 0) return std::bit_cast<float>(_u | 0x400000u);
+    if ((_u & 0x7FFFFFFFu) == 0) return std::bit_cast<float>((_u & 0x80000000u) | 0x7F800000u);
+    if (_u & 0x80000000u) return std::bit_cast<float>(0x7FC00000u);
+    if (e == 255) return 0.0f;
+    while (!(f & 0x400000u)) { // e == 0: normalise the subnormal
+        f <<= 1;
+        --e;
+    }
+    f = (f << 1) & 0x7FFFFFu;
+    const std::uint32_t a = (e & 1) == 0 ? 256u + (f >> 15) : 128u + (f >> 16);
+    const std::uint32_t re = static_cast<std::uint32_t>((380 - e) / 2);
+    return std::bit_cast<float>((re << 23) | (std::uint32_t(s_rsqrtTable[a]) << 15));
+}
 
 Platform::Mat4 KvMath::mul(const Platform::Mat4& _a, const Platform::Mat4& _b) {
     return {mul(_a, _b.c0), mul(_a, _b.c1), mul(_a, _b.c2), mul(_a, _b.c3)};

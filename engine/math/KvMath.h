@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -21,6 +22,9 @@ class KvMath {
 public:
     // A 128-bit vector value; the GCC vector extension maps it to SSE and NEON alike.
     using Simd = float __attribute__((vector_size(16)));
+    using Mask = std::int32_t __attribute__((vector_size(16))); // lane tests: all ones or zero
+    using Double4 = double __attribute__((vector_size(32)));
+    using Bits4 = std::uint32_t __attribute__((vector_size(16)));
 
     static constexpr Platform::Vec4 simd_0{0.0f, 0.0f, 0.0f, 0.0f};
     static constexpr Platform::Vec4 simd_1{1.0f, 1.0f, 1.0f, 1.0f};
@@ -38,60 +42,43 @@ public:
     // Reciprocal estimate, 8 significant bits (FRECPE).
     static float rcp_est(float _x) {
         const std::uint32_t u = std::bit_cast<std::uint32_t>(_x);
-        const std::uint32_t sign = u & 0x80000000u;
-        int e = static_cast<int>((u >> 23) & 0xFFu);
-        std::uint32_t f = u & 0x7FFFFFu;
-        if (e == 255) return std::bit_cast<float>(f != 0 ? (u | 0x400000u) : sign);
-        if (e == 0 && f < (1u << 21)) return std::bit_cast<float>(sign | 0x7F800000u); // below 2^-128
-        if (e == 0) {
-            if (f & 0x400000u) {
-                f = (f << 1) & 0x7FFFFFu;
-            } else {
-                f = (f << 2) & 0x7FFFFFu;
-                e = -1;
-            }
+        const std::uint32_t e = (u >> 23) & 0xFFu;
+        // Normal inputs with a normal result (the result exponent 253 - e is at
+        // least 1) take the table; the rest goes the long way.
+        if (e - 1u < 252u) {
+            return std::bit_cast<float>((u & 0x80000000u) | ((253u - e) << 23) |
+                                        (std::uint32_t(s_rcpTable[(u >> 15) & 0xFFu]) << 15));
         }
-        const std::uint32_t a = 512u + 2u * (f >> 15) + 1u;
-        const std::uint32_t r = ((1u << 19) / a + 1u) / 2u;
-        const std::uint32_t est = r - 256u;
-        const int re = 253 - e;
-        if (re >= 1) return std::bit_cast<float>(sign | (static_cast<std::uint32_t>(re) << 23) | (est << 15));
-        if (re == 0) return std::bit_cast<float>(sign | 0x400000u | (est << 14));
-        return std::bit_cast<float>(sign | 0x200000u | (est << 13));
+        return RcpEstimateSpecial(u);
     }
 
     // Reciprocal square-root estimate, 8 significant bits (FRSQRTE).
     static float rsqrt_est(float _x) {
         const std::uint32_t u = std::bit_cast<std::uint32_t>(_x);
-        int e = static_cast<int>((u >> 23) & 0xFFu);
-        std::uint32_t f = u & 0x7FFFFFu;
-        if (e == 255 && f != 0) return std::bit_cast<float>(u | 0x400000u);
-        if ((u & 0x7FFFFFFFu) == 0) return std::bit_cast<float>((u & 0x80000000u) | 0x7F800000u);
-        if (u & 0x80000000u) return std::bit_cast<float>(0x7FC00000u);
-        if (e == 255) return 0.0f;
-        if (e == 0) {
-            while (!(f & 0x400000u)) {
-                f <<= 1;
-                --e;
-            }
-            f = (f << 1) & 0x7FFFFFu;
+        const std::uint32_t e = u >> 23; // the sign bit makes a negative input large
+        if (e - 1u < 254u) {              // positive and normal: the table
+            const std::uint32_t f = u & 0x7FFFFFu;
+            const std::uint32_t a = (e & 1u) == 0 ? 256u + (f >> 15) : 128u + (f >> 16);
+            return std::bit_cast<float>((((380u - e) / 2u) << 23) | (std::uint32_t(s_rsqrtTable[a]) << 15));
         }
-        const std::uint32_t a = (e & 1) == 0 ? 256u + (f >> 15) : 128u + (f >> 16);
-        const std::uint32_t est = RecipSqrtEstimate(a);
-        const std::uint32_t re = static_cast<std::uint32_t>((380 - e) / 2);
-        return std::bit_cast<float>((re << 23) | ((est & 0xFFu) << 15));
+        return RsqrtEstimateSpecial(u);
     }
 
     // The 9-bit table step of FRSQRTE: `_a` in [128, 512) to a result in [256, 512).
-    static std::uint32_t RecipSqrtEstimate(std::uint32_t _a) {
+    // b is the largest integer with a b^2 < 2^28, found by bisection.
+    static constexpr std::uint32_t RecipSqrtEstimate(std::uint32_t _a) {
         const std::uint64_t a = _a < 256u ? 2u * _a + 1u : 2u * (_a & ~1u) + 2u;
         constexpr std::uint64_t limit = std::uint64_t{1} << 28;
-        // b is the largest integer with a b^2 < 2^28; the double root seeds it, the exact
-        // integer tests settle it.
-        std::uint64_t b = static_cast<std::uint64_t>(std::sqrt(static_cast<double>(limit) / static_cast<double>(a)));
-        while (a * (b + 1) * (b + 1) < limit) ++b;
-        while (a * b * b >= limit) --b;
-        return static_cast<std::uint32_t>((b + 1) / 2);
+        std::uint64_t lo = 0, hi = std::uint64_t{1} << 14; // a lo^2 < limit <= a hi^2
+        while (hi - lo > 1) {
+            const std::uint64_t mid = (lo + hi) / 2;
+            if (a * mid * mid < limit) {
+                lo = mid;
+            } else {
+                hi = mid;
+            }
+        }
+        return static_cast<std::uint32_t>((lo + 1) / 2);
     }
 
     // Newton factor for a reciprocal: 2 - a b, formed in double and rounded once.
@@ -125,6 +112,79 @@ public:
     }
 
     static float sqrt(float _x) { return rsqrt(_x) * _x; }
+
+    // Four lanes of rcp and rsqrt, each lane the bits of the scalar function:
+    // the estimates lane by lane, the Newton factors in double, four at once.
+    // Inlined always: they sit in the solver's inner loops.
+    [[gnu::always_inline]] static Simd rcp(Simd _x) {
+        const Simd e = rcp_est(_x);
+        const Simd e1 = e * rcp_step(_x, e);
+        return e1 * rcp_step(_x, e1);
+    }
+
+    [[gnu::always_inline]] static Simd rsqrt(Simd _x) {
+        Simd e = rsqrt_est(_x);
+        e = std::bit_cast<Mask>(e) == Mask{0x7F800000, 0x7F800000, 0x7F800000, 0x7F800000} ? Simd{} : e;
+        const Simd e1 = e * rsqrt_step(e * e, _x);
+        return e1 * rsqrt_step(e1 * e1, _x);
+    }
+
+    // The estimates four at once: the table path on every lane, the long way
+    // only for a lane that needs it.
+    [[gnu::always_inline]] static Simd rcp_est(Simd _x) {
+        const Bits4 u = std::bit_cast<Bits4>(_x);
+        const Bits4 e = (u >> 23) & 0xFFu;
+        const Bits4 f = (u >> 15) & 0xFFu;
+        const Bits4 t{s_rcpTable[f[0]], s_rcpTable[f[1]], s_rcpTable[f[2]], s_rcpTable[f[3]]};
+        Bits4 r = (u & 0x80000000u) | ((253u - e) << 23) | (t << 15);
+        const Mask special = (e - 1u) >= 252u;
+        if (AnyLane(special)) {
+            for (int k = 0; k < 4; ++k) {
+                if (special[k]) r[k] = std::bit_cast<std::uint32_t>(RcpEstimateSpecial(u[k]));
+            }
+        }
+        return std::bit_cast<Simd>(r);
+    }
+
+    [[gnu::always_inline]] static Simd rsqrt_est(Simd _x) {
+        const Bits4 u = std::bit_cast<Bits4>(_x);
+        const Bits4 e = u >> 23;
+        const Bits4 f = u & 0x7FFFFFu;
+        const Bits4 a = (e & 1u) == 0u ? 256u + (f >> 15) : 128u + (f >> 16);
+        const Bits4 t{s_rsqrtTable[a[0] & 511u], s_rsqrtTable[a[1] & 511u], s_rsqrtTable[a[2] & 511u],
+                      s_rsqrtTable[a[3] & 511u]};
+        Bits4 r = (((380u - e) >> 1) << 23) | (t << 15);
+        const Mask special = (e - 1u) >= 254u;
+        if (AnyLane(special)) {
+            for (int k = 0; k < 4; ++k) {
+                if (special[k]) r[k] = std::bit_cast<std::uint32_t>(RsqrtEstimateSpecial(u[k]));
+            }
+        }
+        return std::bit_cast<Simd>(r);
+    }
+
+    // Whether any lane, or every lane, of a lane test is all ones.
+    [[gnu::always_inline]] static bool AnyLane(Mask _m) { return LaneSigns(_m) != 0; }
+    [[gnu::always_inline]] static bool AllLanes(Mask _m) { return LaneSigns(_m) == 15; }
+
+    // 4-lane square roots, correctly rounded like the scalar std::sqrt.
+    [[gnu::always_inline]] static Simd SquareRoot(Simd _x) {
+#if defined(__SSE__)
+        return __builtin_ia32_sqrtps(_x);
+#else
+        return Simd{std::sqrt(_x[0]), std::sqrt(_x[1]), std::sqrt(_x[2]), std::sqrt(_x[3])};
+#endif
+    }
+
+    [[gnu::always_inline]] static Simd rcp_step(Simd _a, Simd _b) {
+        const Double4 p = __builtin_convertvector(_a, Double4) * __builtin_convertvector(_b, Double4);
+        return Unless0TimesInfinity(__builtin_convertvector(2.0 - p, Simd), _a, _b, 2.0f);
+    }
+
+    [[gnu::always_inline]] static Simd rsqrt_step(Simd _a, Simd _b) {
+        const Double4 p = __builtin_convertvector(_a, Double4) * __builtin_convertvector(_b, Double4);
+        return Unless0TimesInfinity(__builtin_convertvector((3.0 - p) * 0.5, Simd), _a, _b, 1.5f);
+    }
 
     static float dot(const Platform::Vec3& _a, const Platform::Vec3& _b) {
         return (_a.x * _b.x + _a.y * _b.y) + _a.z * _b.z;
@@ -169,6 +229,31 @@ private:
     static bool InfinityTimesZero(float _a, float _b) {
         return (std::isinf(_a) && _b == 0.0f) || (_a == 0.0f && std::isinf(_b));
     }
+
+    // A Newton factor turns NaN only from a NaN operand or from an infinity
+    // times a zero; the scalar steps answer `_value` for the latter.
+    [[gnu::always_inline]] static Simd Unless0TimesInfinity(Simd _factor, Simd _a, Simd _b, float _value) {
+        const Mask fix = (_factor != _factor) & (_a == _a) & (_b == _b);
+        return fix ? Simd{_value, _value, _value, _value} : _factor;
+    }
+
+
+    // The sign bits of the four lanes, lane 0 lowest.
+    [[gnu::always_inline]] static int LaneSigns(Mask _m) {
+#if defined(__SSE__)
+        return __builtin_ia32_movmskps(std::bit_cast<Simd>(_m));
+#else
+        return (_m[0] < 0 ? 1 : 0) | (_m[1] < 0 ? 2 : 0) | (_m[2] < 0 ? 4 : 0) | (_m[3] < 0 ? 8 : 0);
+#endif
+    }
+
+    static float RcpEstimateSpecial(std::uint32_t _u);
+    static float RsqrtEstimateSpecial(std::uint32_t _u);
+
+    // FRECPE's fraction by the top 8 fraction bits of a normal input, and
+    // FRSQRTE's by the table step's input (128 to 511; the rest unused).
+    static const std::array<std::uint8_t, 256> s_rcpTable;
+    static const std::array<std::uint8_t, 512> s_rsqrtTable;
 };
 
 } // namespace Lattix

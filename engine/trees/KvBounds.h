@@ -1,6 +1,8 @@
 #pragma once
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/base/Vec4.h"
 
@@ -50,13 +52,20 @@ struct KvBounds {
     }
 
 private:
-    static float Min(float _x, float _y) { return (_y < _x || std::isnan(_x)) ? _y : _x; }
-    static float Max(float _x, float _y) { return (_y > _x || std::isnan(_x)) ? _y : _x; }
+    using Lanes = float __attribute__((vector_size(16)));
+    using LaneTest = std::int32_t __attribute__((vector_size(16)));
+
+    // Per component (b < a or a is NaN) ? b : a, four at once: a selection, so
+    // the bits are one side's or the other's.
     static Platform::Vec4 Min(const Platform::Vec4& _a, const Platform::Vec4& _b) {
-        return {Min(_a.x, _b.x), Min(_a.y, _b.y), Min(_a.z, _b.z), Min(_a.w, _b.w)};
+        const Lanes a = std::bit_cast<Lanes>(_a), b = std::bit_cast<Lanes>(_b);
+        const LaneTest takeB = (b < a) | (a != a);
+        return std::bit_cast<Platform::Vec4>(takeB ? b : a);
     }
     static Platform::Vec4 Max(const Platform::Vec4& _a, const Platform::Vec4& _b) {
-        return {Max(_a.x, _b.x), Max(_a.y, _b.y), Max(_a.z, _b.z), Max(_a.w, _b.w)};
+        const Lanes a = std::bit_cast<Lanes>(_a), b = std::bit_cast<Lanes>(_b);
+        const LaneTest takeB = (b > a) | (a != a);
+        return std::bit_cast<Platform::Vec4>(takeB ? b : a);
     }
 };
 

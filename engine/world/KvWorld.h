@@ -144,6 +144,7 @@ struct KvWorld {
     int32_t asyncRender;   // rendering reads the snapshot
     uint32_t renderStamp;  // number of the last snapshot
     KvArray<uint32_t> renderActive;
+    uint32_t substepStamp; // substeps begun, wrapping; what the link solve keeps lasts one
 
     Platform::Mat4& ObjectTransform(uint32_t _objectID) {
         return transforms.Get(objects.Get(_objectID).transformID);

@@ -336,7 +336,10 @@ uint32_t Substeps(const KvWorld* _w) { return 1u << (_w->substepPower % 32u); }
 void KvWorldOps::RunStage(KvWorld* _w, int32_t _stage, float _x, const Vec3& _gravity) {
     switch (_stage) {
     case 0: Backup(_w); break;
-    case 1: RigidGravity(_w, _gravity, _x); break;
+    case 1:
+        ++_w->substepStamp;
+        RigidGravity(_w, _gravity, _x);
+        break;
     case 2: KvContactPairing::ContactsBegin(_w); break;
     case 3:
         KvContactPairing::ScheduleContacts(_w);
@@ -350,6 +353,7 @@ void KvWorldOps::RunStage(KvWorld* _w, int32_t _stage, float _x, const Vec3& _gr
     case 10: SkinBones(_w, _x); break;
     case 11: KvSkinInstance::MergeChunks(_w->skinChunks); break;
     case 20: {
+        ++_w->substepStamp;
         RigidGravity(_w, _gravity, _x);
         const int32_t n = KvSimLists::ActiveTrusses(_w, _w->chainTrusses);
         if (n < GravityJobThreshold) {

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "engine/containers/KvIndex.h"
 #include "engine/world/KvAsyncStep.h"
 #include "engine/world/KvJobs.h"
 #include "platform/base/JobSystem.h"
@@ -72,6 +73,11 @@ protected:
 };
 
 TEST_P(Determinism, GivesTheKnownBits) {
+    // A pair of soft bodies takes the one with the smaller handle as A, and
+    // handles take their serials from one process-wide 16-bit counter: each
+    // scene starts from the same counter position, whatever ran before it.
+    while ((KvIndex::Next() & 0xFFFFu) != 0u) {
+    }
     // Four workers: the bits must not depend on the thread count.
     Platform::JobSystem jobs(4);
     KvJobs::SetSystem(&jobs);

@@ -316,3 +316,31 @@ TEST(Constants, HoldTheirValues) {
     EXPECT_EQ(KvMath::simd_xyz.w, 0.0f);
     EXPECT_EQ(KvMath::simd_05.y, 0.5f);
 }
+
+// The four-lane forms against the scalar functions, lane by lane: bit patterns
+// across every exponent with the special values spread over the lanes.
+TEST(FourLanes, RcpRsqrtAndNewtonFactorsGiveTheScalarBitsInEveryLane) {
+    const std::uint32_t specials[] = {0x00000000u, 0x80000000u, 0x7F800000u, 0xFF800000u, 0x7FC00001u,
+                                      0x00000001u, 0x807FFFFFu, 0x7F7FFFFFu, 0x3F800000u, 0xBF800000u};
+    auto lane = [&](std::uint64_t _u, int _k) {
+        return FromBits(_k == 3 ? specials[(_u / 7) % 10] : static_cast<std::uint32_t>(_u * (2 * _k + 1)));
+    };
+    for (std::uint64_t u = 0; u < (std::uint64_t{1} << 32); u += 65521) {
+        const KvMath::Simd x{lane(u, 0), lane(u, 1), lane(u, 2), lane(u, 3)};
+        const KvMath::Simd y{lane(u, 3), lane(u, 2), lane(u, 0), lane(u, 1)};
+        const KvMath::Simd r = KvMath::rcp(x), s = KvMath::rsqrt(x);
+        const KvMath::Simd f = KvMath::rcp_step(x, y), g = KvMath::rsqrt_step(x, y);
+        for (int k = 0; k < 4; ++k) {
+            ASSERT_EQ(Bits(r[k]), Bits(KvMath::rcp(x[k]))) << std::hex << Bits(x[k]);
+            ASSERT_EQ(Bits(s[k]), Bits(KvMath::rsqrt(x[k]))) << std::hex << Bits(x[k]);
+            // Of two NaN operands, which one a product passes on is the compiler's
+            // choice in the scalar form as well: only NaN itself is asked for.
+            if (std::isnan(x[k]) && std::isnan(y[k])) {
+                ASSERT_TRUE(std::isnan(f[k]) && std::isnan(g[k]));
+                continue;
+            }
+            ASSERT_EQ(Bits(f[k]), Bits(KvMath::rcp_step(x[k], y[k]))) << std::hex << Bits(x[k]) << " " << Bits(y[k]);
+            ASSERT_EQ(Bits(g[k]), Bits(KvMath::rsqrt_step(x[k], y[k]))) << std::hex << Bits(x[k]) << " " << Bits(y[k]);
+        }
+    }
+}

@@ -4,7 +4,13 @@
 // in every run and every threading mode.
 //
 // The test build runs under the sanitizers, so the scene is scaled down here to
-// two cars (one head-on pair) and six props; the benchmarks run all eight.
+// two cars (one head-on pair), six props and a step of 0.02 s; the benchmarks
+// run all eight cars at 0.01 s. Each threading mode is a test of its own (so
+// they run side by side) and must give the same stored value.
+//
+// To change results deliberately, run `ctest --test-dir build/test -R Soak
+// --output-on-failure`, check the change is the one intended and copy the
+// printed value into `SoakBits` below in the same commit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +20,7 @@
 #include <vector>
 
 #include "engine/api/KvApiLookup.h"
+#include "engine/containers/KvIndex.h"
 #include "engine/containers/KvMemory.h"
 #include "engine/world/KvAsyncStep.h"
 #include "engine/world/KvJobs.h"
@@ -84,20 +91,31 @@ struct SoakResult {
 
 constexpr int Seconds = 60;
 constexpr int MaxProps = 6;
+constexpr uint64_t SoakBits = 0xc474347a5636cea3ull;
 
-SoakResult RunSoak(StepMode _mode) {
+// Handles take their serials from one process-wide 16-bit counter, and a pair
+// of soft bodies takes the one with the smaller handle as A: a run repeats its
+// bits only from the same counter position, so every run starts from one.
+void AlignSerials() {
+    while ((KvIndex::Next() & 0xFFFFu) != 0u) {
+    }
+}
+
+SoakResult RunSoak(StepMode _mode, int _seconds = Seconds) {
+    AlignSerials();
     CarsSettings settings;
     settings.cars = 2;
+    settings.step = 0.02f;
     CarsScene scene(settings);
     Random random(20240611);
     std::deque<Body> props;
     SoakResult result;
     const int perSecond = StepsFor(1.0f, settings.step);
-    for (int step = 1; step <= Seconds * perSecond; ++step) {
+    for (int step = 1; step <= _seconds * perSecond; ++step) {
         Run(scene.world, 1, _mode);
         // Every 0.1 s a random impulse on a random body: a whole-body kick or a
         // sharp blow on one node.
-        if (step % 10 == 0) {
+        if (step % 5 == 0) {
             std::vector<Body> bodies = scene.Bodies({props.begin(), props.end()});
             const Body& b = bodies[size_t(random.Below(int32_t(bodies.size())))];
             const Vec3 dv{random.Range(-3, 3), random.Range(0, 4), random.Range(-3, 3)};
@@ -109,7 +127,7 @@ SoakResult RunSoak(StepMode _mode) {
         }
         // Every 0.5 s a prop dropped somewhere in the arena, the oldest one
         // removed once there are six.
-        if (step % 50 == 0) {
+        if (step % 25 == 0) {
             props.push_back(scene.SpawnProp(Vec3{random.Range(-6, 6), random.Range(2, 4), random.Range(-4, 4)}));
             if (int(props.size()) > MaxProps) {
                 KvWorldDestroyObject(scene.world, props.front().object);
@@ -117,7 +135,7 @@ SoakResult RunSoak(StepMode _mode) {
             }
         }
         // Every 2 s one car's drive and tyres change.
-        if (step % 200 == 0) {
+        if (step % 100 == 0) {
             const int car = random.Below(settings.cars);
             scene.Drive(car, random.Range(-6, 12), random.Range(50, 600));
             for (const Body& w : scene.cars[size_t(car)].wheels) {
@@ -126,8 +144,8 @@ SoakResult RunSoak(StepMode _mode) {
         }
         // Every 5 s a car destroyed with its wheels, joints and motors, and
         // built again above its start.
-        if (step % 500 == 250) {
-            const int car = (step / 500) % settings.cars;
+        if (step % 250 == 125) {
+            const int car = (step / 250) % settings.cars;
             scene.DestroyCar(car);
             scene.SpawnCar(car, 1.5f);
         }
@@ -166,39 +184,48 @@ protected:
 
 } // namespace
 
-TEST_F(Soak, AMinuteStaysFiniteWithoutGrowthAndGivesTheSameBitsSerialAndThreaded) {
+TEST_F(Soak, AMinuteSerialStaysFiniteWithoutGrowthAndGivesTheKnownBits) {
     Platform::JobSystem serial(0);
     serial.SetSerial(true);
     KvJobs::SetSystem(&serial);
-    const SoakResult first = RunSoak(StepMode::Inline);
-    EXPECT_EQ(first.nonFiniteAt, -1);
-    ASSERT_EQ(first.perSecond.size(), size_t(Seconds));
+    const SoakResult run = RunSoak(StepMode::Inline);
+    EXPECT_EQ(run.nonFiniteAt, -1);
+    ASSERT_EQ(run.perSecond.size(), size_t(Seconds));
     // The first ten seconds against the last ten: the same population, so the
     // same handles, and no more blocks.
-    const Census early = Peak(first.perSecond, 0, 10), late = Peak(first.perSecond, Seconds - 10, Seconds);
+    const Census early = Peak(run.perSecond, 0, 10), late = Peak(run.perSecond, Seconds - 10, Seconds);
     EXPECT_EQ(late.objects, early.objects);
     EXPECT_EQ(late.instances, early.instances);
     EXPECT_EQ(late.joints, early.joints);
     EXPECT_EQ(late.motors, early.motors);
     EXPECT_EQ(late.records, early.records);
     EXPECT_LE(late.blocks, early.blocks);
-    EXPECT_EQ(first.perSecond[9].objects, first.perSecond[Seconds - 1].objects);
-
-    Platform::JobSystem threaded(4);
-    KvJobs::SetSystem(&threaded);
-    const SoakResult second = RunSoak(StepMode::Inline);
-    EXPECT_EQ(second.hash, first.hash);
-    EXPECT_EQ(second.nonFiniteAt, -1);
+    EXPECT_EQ(run.perSecond[9].objects, run.perSecond[Seconds - 1].objects);
+    EXPECT_EQ(run.hash, SoakBits) << "the soak now gives 0x" << std::hex << run.hash << "ull";
 }
 
-TEST_F(Soak, TheChainedAdvanceOnWorkersGivesTheSerialBits) {
-    Platform::JobSystem serial(0);
-    serial.SetSerial(true);
-    KvJobs::SetSystem(&serial);
-    const SoakResult inlineSerial = RunSoak(StepMode::Inline);
+TEST_F(Soak, AMinuteInlineOnWorkersGivesTheSerialBits) {
     Platform::JobSystem threaded(4);
     KvJobs::SetSystem(&threaded);
-    const SoakResult chained = RunSoak(StepMode::Chained);
-    EXPECT_EQ(chained.hash, inlineSerial.hash);
-    EXPECT_EQ(chained.nonFiniteAt, -1);
+    const SoakResult run = RunSoak(StepMode::Inline);
+    EXPECT_EQ(run.nonFiniteAt, -1);
+    EXPECT_EQ(run.hash, SoakBits);
+}
+
+TEST_F(Soak, AMinuteChainedOnWorkersGivesTheSerialBits) {
+    Platform::JobSystem threaded(4);
+    KvJobs::SetSystem(&threaded);
+    const SoakResult run = RunSoak(StepMode::Chained);
+    EXPECT_EQ(run.nonFiniteAt, -1);
+    EXPECT_EQ(run.hash, SoakBits);
+}
+
+// Nothing but the serial counter carries over from one run to the next.
+TEST_F(Soak, TwoRunsInOneProcessGiveTheSameBits) {
+    Platform::JobSystem threaded(4);
+    KvJobs::SetSystem(&threaded);
+    const SoakResult first = RunSoak(StepMode::Inline, 12);
+    KvClear();
+    const SoakResult second = RunSoak(StepMode::Chained, 12);
+    EXPECT_EQ(second.hash, first.hash);
 }

@@ -30,7 +30,10 @@ inline std::vector<std::uint8_t> WavBytes(SampleFormat _format, int _channels, i
     auto put = [&out](std::uint32_t _value, int _bytes) {
         for (int i = 0; i < _bytes; ++i) out.push_back(std::uint8_t(_value >> (8 * i)));
     };
-    auto text = [&out](const char* _tag) { out.insert(out.end(), _tag, _tag + 4); };
+    // Byte by byte: GCC 12 at -O2 misreads a ranged insert here as an overflow.
+    auto text = [&out](const char* _tag) {
+        for (int i = 0; i < 4; ++i) out.push_back(std::uint8_t(_tag[i]));
+    };
     const std::uint32_t dataBytes = std::uint32_t(_frames * _channels * bytesPerSample);
     text("RIFF");
     put(36 + dataBytes, 4);
