@@ -29,7 +29,8 @@ struct BulletLattice::Parts {
     }
 };
 
-BulletLattice::BulletLattice(const LatticeSettings& _settings) : m_parts(std::make_unique<Parts>()), m_step(_settings.step) {
+BulletLattice::BulletLattice(const LatticeSettings& _settings)
+    : m_parts(std::make_unique<Parts>()), m_step(_settings.step) {
     Parts& p = *m_parts;
     p.world.setGravity(btVector3(0, 0, -9.81f));
     btSoftBodyWorldInfo& info = p.world.getWorldInfo();
@@ -46,8 +47,8 @@ BulletLattice::BulletLattice(const LatticeSettings& _settings) : m_parts(std::ma
     p.floor = std::make_unique<btRigidBody>(0.0f, p.floorMotion.get(), p.floorShape.get());
     p.world.addRigidBody(p.floor.get());
 
-    const TrussParts parts = LattixScenes::BoxParts(_settings.nx, _settings.ny, _settings.nz, _settings.spacing,
-                                                    _settings.material);
+    const TrussParts parts =
+        LattixScenes::BoxParts(_settings.nx, _settings.ny, _settings.nz, _settings.spacing, _settings.material);
     for (int i = 0; i < _settings.boxes; ++i) {
         const auto c = _settings.Corner(i);
         std::vector<btVector3> x;

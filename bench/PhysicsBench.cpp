@@ -1,6 +1,8 @@
 // The physics core's scenes timed per second of scene time, on one thread and
 // on the machine's threads, with the inline and the chained advance; "lattice"
 // also in Bullet's soft-body module, and a summary of the ratios at the end.
+// Repetitions run interleaved in random order and the summary takes the best
+// second of each, so a noisy machine weighs on every engine alike.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -24,8 +26,16 @@ namespace {
 using namespace LattixScenes;
 using Clock = std::chrono::steady_clock;
 
-// Mean wall seconds per second of scene time, by benchmark name.
+// The best wall seconds per second of scene time, by benchmark name.
 std::map<std::string, double> s_results;
+
+void Record(const std::string& _name, double _seconds) {
+    auto it = s_results.find(_name);
+    if (it == s_results.end() || _seconds < it->second) s_results[_name] = _seconds;
+}
+
+constexpr int Iterations = 2;
+constexpr int Repetitions = 5;
 
 // The recorded worker count shapes the contact solve order, so every variant
 // records the same one and simulates the same motion.
@@ -54,50 +64,53 @@ void LattixBench(benchmark::State& _state, const std::string& _name, const Setti
     Platform::JobSystem jobs(_threads - 1);
     Lattix::KvJobs::SetSystem(&jobs);
     Lattix::KvThreadsStartWorkers(RecordedWorkers);
-    double total = 0.0;
     for (auto _ : _state) {
         Scene scene(_settings);
         const auto start = Clock::now();
         scene.Simulate(1.0f, _mode);
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         _state.SetIterationTime(seconds);
-        total += seconds;
+        Record(_name, seconds);
+        _state.counters["lowest"] =
+            Lowest(scene.world, scene.Bodies(), Scene::Up()); // above the ground, not through it
     }
     Lattix::KvAsyncStep::Sync();
     Lattix::KvJobs::SetSystem(nullptr);
     Lattix::KvClear();
-    s_results[_name] = total / double(_state.iterations());
     _state.counters["threads"] = _threads;
 }
 
 void BulletBench(benchmark::State& _state, const std::string& _name, const LatticeSettings& _settings) {
-    double total = 0.0;
-    float lowest = 0.0f;
     for (auto _ : _state) {
         BulletLattice scene(_settings);
         const auto start = Clock::now();
         scene.Simulate(1.0f);
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         _state.SetIterationTime(seconds);
-        total += seconds;
-        lowest = scene.Lowest();
+        Record(_name, seconds);
+        _state.counters["lowest"] = scene.Lowest(); // resting on the floor, not through it
     }
-    s_results[_name] = total / double(_state.iterations());
-    _state.counters["lowest_z"] = lowest; // resting on the floor, not through it
+    _state.counters["threads"] = 1;
 }
 
-template <typename Scene, typename Settings>
-void RegisterScene(const char* _scene, const Settings& _settings) {
+double Min(const std::vector<double>& _v) { return *std::min_element(_v.begin(), _v.end()); }
+
+void Configure(benchmark::internal::Benchmark* _b) {
+    _b->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(Iterations)
+        ->Repetitions(Repetitions)
+        ->ComputeStatistics("min", Min)
+        ->ReportAggregatesOnly(true);
+}
+
+template <typename Scene, typename Settings> void RegisterScene(const char* _scene, const Settings& _settings) {
     for (StepMode mode : {StepMode::Inline, StepMode::Chained}) {
         for (int threads : ThreadCounts()) {
             const std::string name = Name(_scene, "lattix", threads, mode);
-            benchmark::RegisterBenchmark(name.c_str(),
-                                         [=](benchmark::State& _state) {
-                                             LattixBench<Scene>(_state, name, _settings, threads, mode);
-                                         })
-                ->UseManualTime()
-                ->Unit(benchmark::kMillisecond)
-                ->Iterations(3);
+            Configure(benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& _state) {
+                LattixBench<Scene>(_state, name, _settings, threads, mode);
+            }));
         }
     }
 }
@@ -110,9 +123,11 @@ void Ratio(const char* _what, const std::string& _slow, const std::string& _fast
 }
 
 void Summary() {
-    std::printf("\nWall time per second of scene time (machine: %d threads)\n", MachineThreads());
+    std::printf("\nBest wall time per second of scene time of %d (machine: %d threads)\n", Iterations * Repetitions,
+                MachineThreads());
     const std::string bullet = "lattice/bullet/threads:1/inline";
-    Ratio("lattice: Bullet soft body / Lattix, 1 thread, inline", bullet, Name("lattice", "lattix", 1, StepMode::Inline));
+    Ratio("lattice: Bullet soft body / Lattix, 1 thread, inline", bullet,
+          Name("lattice", "lattix", 1, StepMode::Inline));
     Ratio("lattice: Bullet soft body / Lattix, 1 thread, chained", bullet,
           Name("lattice", "lattix", 1, StepMode::Chained));
     for (const char* scene : {"lattice", "cars", "pile"}) {
@@ -133,14 +148,17 @@ int main(int argc, char** argv) {
     RegisterScene<LatticeScene>("lattice", LatticeSettings{});
     {
         const std::string name = "lattice/bullet/threads:1/inline";
-        benchmark::RegisterBenchmark(name.c_str(),
-                                     [=](benchmark::State& _state) { BulletBench(_state, name, LatticeSettings{}); })
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(3);
+        Configure(benchmark::RegisterBenchmark(
+            name.c_str(), [=](benchmark::State& _state) { BulletBench(_state, name, LatticeSettings{}); }));
     }
     RegisterScene<CarsScene>("cars", CarsSettings{});
     RegisterScene<PileScene>("pile", PileSettings{});
+    // Interleaved repetitions unless the command line says otherwise.
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave.data());
+    argc = int(args.size());
+    argv = args.data();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

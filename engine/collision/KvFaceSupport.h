@@ -24,7 +24,7 @@ struct KvFaceSupport {
         const float da = KvMath::dot(_dir, p0);
         const float db = KvMath::dot(_dir, p1);
         const float dc = KvMath::dot(_dir, p2);
-        const float threshold = std::fmax(da, std::fmax(db, dc)) - KvGeom::Epsilon; // fmax skips a NaN operand
+        const float threshold = KvMath::Max(da, KvMath::Max(db, dc)) - KvGeom::Epsilon; // Max skips a NaN operand
         if (!(da < threshold)) return 0;
         if (!(db < threshold)) return 1;
         return 2;

@@ -262,8 +262,8 @@ void KvContact::TerrainTriangle(KvShapeInstance& _a, KvShapeInstance& _b, const 
     for (uint32_t k = 0; k < 3; ++k) corners[k] = _origin + terrain.Point(_samples[k]);
     Vec3 lo = corners[0], hi = corners[0];
     for (uint32_t k = 1; k < 3; ++k) {
-        lo = Vec3{std::fmin(lo.x, corners[k].x), std::fmin(lo.y, corners[k].y), std::fmin(lo.z, corners[k].z)};
-        hi = Vec3{std::fmax(hi.x, corners[k].x), std::fmax(hi.y, corners[k].y), std::fmax(hi.z, corners[k].z)};
+        lo = Vec3{KvMath::Min(lo.x, corners[k].x), KvMath::Min(lo.y, corners[k].y), KvMath::Min(lo.z, corners[k].z)};
+        hi = Vec3{KvMath::Max(hi.x, corners[k].x), KvMath::Max(hi.y, corners[k].y), KvMath::Max(hi.z, corners[k].z)};
     }
     const KvBounds box(lo.x - _marginB, lo.y - _marginB, lo.z - _marginB, 0.0f, hi.x + _marginB, hi.y + _marginB,
                        hi.z + _marginB, 0.0f);
@@ -400,11 +400,11 @@ bool KvContact::Separated(const Vec3* _a, const Vec3* _b, float _limit) {
     const float b[3][3] = {{_b[0].x, _b[1].x, _b[2].x}, {_b[0].y, _b[1].y, _b[2].y}, {_b[0].z, _b[1].z, _b[2].z}};
     float gap = -KvMath::SIMD_MAX.x;
     for (int axis = 0; axis < 3; ++axis) {
-        const float minA = std::fmin(a[axis][0], std::fmin(a[axis][1], a[axis][2]));
-        const float maxA = std::fmax(a[axis][0], std::fmax(a[axis][1], a[axis][2]));
-        const float minB = std::fmin(b[axis][0], std::fmin(b[axis][1], b[axis][2]));
-        const float maxB = std::fmax(b[axis][0], std::fmax(b[axis][1], b[axis][2]));
-        gap = std::fmax(gap, std::fmax(minB - maxA, minA - maxB));
+        const float minA = KvMath::Min(a[axis][0], KvMath::Min(a[axis][1], a[axis][2]));
+        const float maxA = KvMath::Max(a[axis][0], KvMath::Max(a[axis][1], a[axis][2]));
+        const float minB = KvMath::Min(b[axis][0], KvMath::Min(b[axis][1], b[axis][2]));
+        const float maxB = KvMath::Max(b[axis][0], KvMath::Max(b[axis][1], b[axis][2]));
+        gap = KvMath::Max(gap, KvMath::Max(minB - maxA, minA - maxB));
     }
     if (gap > _limit) return true;
     const float limit2 = _limit * _limit;
@@ -421,8 +421,8 @@ bool KvContact::PlaneSeparation(const Vec3& _o, const Vec3& _n, const Vec3& _p0,
     const float d0 = KvMath::dot(_n, (_p0 - _o));
     const float d1 = KvMath::dot(_n, (_p1 - _o));
     const float d2 = KvMath::dot(_n, (_p2 - _o));
-    const float lo = std::fmin(d0, std::fmin(d1, d2));
-    const float hi = std::fmax(d0, std::fmax(d1, d2));
+    const float lo = KvMath::Min(d0, KvMath::Min(d1, d2));
+    const float hi = KvMath::Max(d0, KvMath::Max(d1, d2));
     float g;
     if (lo > 0.0f) {
         g = lo;

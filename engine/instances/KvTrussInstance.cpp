@@ -1,9 +1,11 @@
 #include "engine/instances/KvTrussInstance.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/containers/KvGlobals.h"
 #include "engine/instances/KvRigidInstance.h"
+#include "engine/math/KvLanes.h"
 #include "engine/math/KvLibm.h"
 #include "engine/math/KvMath.h"
 #include "engine/math/KvVec.h"
@@ -302,15 +304,13 @@ void KvTrussInstance::Integrate(float _dT) {
     const int32_t links = linkPlastic.Length;
     int32_t i = 0;
     for (; i + 4 <= links; i += 4) {
-        KvMath::Simd dx, dy, dz, l0, s, e;
-        for (int l = 0; l < 4; ++l) {
-            const Vec4 a = position[linkNodes[2 * (i + l)]];
-            const Vec4 b = position[linkNodes[2 * (i + l) + 1]];
-            dx[l] = a.x - b.x, dy[l] = a.y - b.y, dz[l] = a.z - b.z;
-            l0[l] = truss->linkLength[i + l];
-            s[l] = linkPlastic[i + l];
-            e[l] = truss->linkElastic[i + l];
-        }
+        const KvLanes a = KvLanes::Gather(position.Ptr, linkNodes + 2 * i, 2);
+        const KvLanes b = KvLanes::Gather(position.Ptr, linkNodes + 2 * i + 1, 2);
+        const KvMath::Simd dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+        KvMath::Simd l0, s, e;
+        std::memcpy(&l0, truss->linkLength.Ptr + i, sizeof l0);
+        std::memcpy(&s, linkPlastic.Ptr + i, sizeof s);
+        std::memcpy(&e, truss->linkElastic.Ptr + i, sizeof e);
         const KvMath::Simd st = KvMath::SquareRoot((dx * dx + dy * dy) + dz * dz) - l0;
         const KvMath::Simd d = st - s;
         const KvMath::Mask past = (d > e + Epsilon) | (-d > e + Epsilon); // |st - s| > e + eps

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "engine/instances/KvTrussInstance.h"
+#include "engine/math/KvLanes.h"
 #include "engine/math/KvMath.h"
 #include "engine/records/KvTruss.h"
 #include "engine/world/KvWorld.h"
@@ -23,10 +24,6 @@ namespace {
 using F4 = KvMath::Simd;
 using M4 = KvMath::Mask;
 
-struct Lanes {
-    F4 x, y, z, w;
-};
-
 [[gnu::always_inline]] inline F4 Load(const Vec4& _v) { return KvMath::V(_v); }
 
 [[gnu::always_inline]] inline F4 Load4(const float* _p) {
@@ -35,29 +32,9 @@ struct Lanes {
     return v;
 }
 
-// Four 4-vectors as lanes of x, y, z and w, and back.
-[[gnu::always_inline]] inline Lanes Transpose(F4 _a, F4 _b, F4 _c, F4 _d) {
-    const F4 ab0 = __builtin_shuffle(_a, _b, M4{0, 4, 1, 5}); // ax bx ay by
-    const F4 cd0 = __builtin_shuffle(_c, _d, M4{0, 4, 1, 5});
-    const F4 ab1 = __builtin_shuffle(_a, _b, M4{2, 6, 3, 7}); // az bz aw bw
-    const F4 cd1 = __builtin_shuffle(_c, _d, M4{2, 6, 3, 7});
-    return Lanes{__builtin_shuffle(ab0, cd0, M4{0, 1, 4, 5}), __builtin_shuffle(ab0, cd0, M4{2, 3, 6, 7}),
-                 __builtin_shuffle(ab1, cd1, M4{0, 1, 4, 5}), __builtin_shuffle(ab1, cd1, M4{2, 3, 6, 7})};
+[[gnu::always_inline]] inline F4 Gather(const float* _f, const uint32_t* _n) {
+    return F4{_f[_n[0]], _f[_n[2]], _f[_n[4]], _f[_n[6]]};
 }
-
-[[gnu::always_inline]] inline void Store(const Lanes& _l, Vec4* _a, Vec4* _b, Vec4* _c, Vec4* _d) {
-    const Lanes t = Transpose(_l.x, _l.y, _l.z, _l.w);
-    *_a = KvMath::V(t.x);
-    *_b = KvMath::V(t.y);
-    *_c = KvMath::V(t.z);
-    *_d = KvMath::V(t.w);
-}
-
-[[gnu::always_inline]] inline Lanes Gather(const Vec4* _v, const uint32_t* _n) {
-    return Transpose(Load(_v[_n[0]]), Load(_v[_n[2]]), Load(_v[_n[4]]), Load(_v[_n[6]]));
-}
-
-[[gnu::always_inline]] inline F4 Gather(const float* _f, const uint32_t* _n) { return F4{_f[_n[0]], _f[_n[2]], _f[_n[4]], _f[_n[6]]}; }
 
 [[gnu::always_inline]] inline F4 And(F4 _v, M4 _mask) { return std::bit_cast<F4>(std::bit_cast<M4>(_v) & _mask); }
 
@@ -82,8 +59,8 @@ void KvTrussInstance::MeasureLinkGroups(float _dT, bool _keepMasses) {
         linkGroups.Resize(groups);
         linkGroupMasses = 0;
     }
-    const bool sameStep = _keepMasses && linkGroupMasses != 0 &&
-                          std::bit_cast<uint32_t>(linkGroupStep) == std::bit_cast<uint32_t>(_dT);
+    const bool sameStep =
+        _keepMasses && linkGroupMasses != 0 && std::bit_cast<uint32_t>(linkGroupStep) == std::bit_cast<uint32_t>(_dT);
     for (int32_t g = 0; g < groups; ++g) {
         const uint32_t* n = nodes + 8 * g;
         KvLinkGroup& group = linkGroups[g];
@@ -105,11 +82,11 @@ void KvTrussInstance::MeasureLinkGroups(float _dT, bool _keepMasses) {
             group.offsetB[l] = n[2 * l + 1] * uint32_t(sizeof(Vec4));
         }
         const Vec4* P4 = linkImpulse.Ptr + 4 * g;
-        const Lanes P = Transpose(Load(P4[0]), Load(P4[1]), Load(P4[2]), Load(P4[3]));
+        const KvLanes P = KvLanes::Of(Load(P4[0]), Load(P4[1]), Load(P4[2]), Load(P4[3]));
         group.px = P.x;
         group.py = P.y;
         group.pz = P.z;
-        const Lanes pA = Gather(p, n), pB = Gather(p, n + 1);
+        const KvLanes pA = KvLanes::Gather(p, n, 2), pB = KvLanes::Gather(p, n + 1, 2);
         const F4 rest = Load4(t.linkLength.Ptr + 4 * g) + Load4(linkPlastic.Ptr + 4 * g);
         const F4 dx = pB.x - pA.x, dy = pB.y - pA.y, dz = pB.z - pA.z;
         const F4 lsq = dz * dz + (dx * dx + dy * dy);
@@ -138,7 +115,7 @@ void KvTrussInstance::WriteLinkImpulses() {
     for (int32_t g = 0; g < groups; ++g) {
         const KvLinkGroup& l = linkGroups[g];
         Vec4* P4 = impulse + 4 * g;
-        Store(Lanes{l.px, l.py, l.pz, F4{}}, P4, P4 + 1, P4 + 2, P4 + 3);
+        KvLanes{l.px, l.py, l.pz, F4{}}.Store(P4, P4 + 1, P4 + 2, P4 + 3);
     }
 }
 
@@ -173,8 +150,8 @@ void KvTrussInstance::Solve4(float _dT) {
         Vec4* vB1 = reinterpret_cast<Vec4*>(vBytes + l.offsetB[1]);
         Vec4* vB2 = reinterpret_cast<Vec4*>(vBytes + l.offsetB[2]);
         Vec4* vB3 = reinterpret_cast<Vec4*>(vBytes + l.offsetB[3]);
-        Lanes vA = Transpose(Load(*vA0), Load(*vA1), Load(*vA2), Load(*vA3));
-        Lanes vB = Transpose(Load(*vB0), Load(*vB1), Load(*vB2), Load(*vB3));
+        KvLanes vA = KvLanes::Of(Load(*vA0), Load(*vA1), Load(*vA2), Load(*vA3));
+        KvLanes vB = KvLanes::Of(Load(*vB0), Load(*vB1), Load(*vB2), Load(*vB3));
         // Take back this link's earlier impulse.
         vA.x = l.px * l.wA + vA.x, vA.y = l.py * l.wA + vA.y, vA.z = l.pz * l.wA + vA.z;
         vB.x = vB.x - l.px * l.wB, vB.y = vB.y - l.py * l.wB, vB.z = vB.z - l.pz * l.wB;
@@ -189,8 +166,8 @@ void KvTrussInstance::Solve4(float _dT) {
         l.pz = And(l.nz * lambda, l.keep);
         vA.x = vA.x - l.px * l.wA, vA.y = vA.y - l.py * l.wA, vA.z = vA.z - l.pz * l.wA;
         vB.x = vB.x + l.px * l.wB, vB.y = vB.y + l.py * l.wB, vB.z = vB.z + l.pz * l.wB;
-        Store(vA, vA0, vA1, vA2, vA3); // w rides along untouched
-        Store(vB, vB0, vB1, vB2, vB3);
+        vA.Store(vA0, vA1, vA2, vA3); // w rides along untouched
+        vB.Store(vB0, vB1, vB2, vB3);
     }
     // Outside a world step nothing integrates after the call: the impulses go back now.
     if (stamp == 0) WriteLinkImpulses();

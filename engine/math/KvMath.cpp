@@ -32,8 +32,7 @@ float Cofactor(const Platform::Mat4& _m, int _row, int _col) {
     return ((_row + _col) & 1) ? -d : d;
 }
 
-template <std::size_t N, typename F>
-constexpr std::array<std::uint8_t, N> Table(F _f) {
+template <std::size_t N, typename F> constexpr std::array<std::uint8_t, N> Table(F _f) {
     std::array<std::uint8_t, N> t{};
     for (std::size_t i = 0; i < N; ++i) t[i] = _f(std::uint32_t(i));
     return t;
@@ -46,8 +45,8 @@ const std::array<std::uint8_t, 256> KvMath::s_rcpTable = Table<256>([](std::uint
     const std::uint32_t a = 512u + 2u * _i + 1u;
     return std::uint8_t(((1u << 19) / a + 1u) / 2u - 256u);
 });
-const std::array<std::uint8_t, 512> KvMath::s_rsqrtTable = Table<512>(
-    [](std::uint32_t _a) { return std::uint8_t(_a < 128u ? 0u : KvMath::RecipSqrtEstimate(_a) & 0xFFu); });
+const std::array<std::uint8_t, 512> KvMath::s_rsqrtTable =
+    Table<512>([](std::uint32_t _a) { return std::uint8_t(_a < 128u ? 0u : KvMath::RecipSqrtEstimate(_a) & 0xFFu); });
 
 // Subnormal inputs, subnormal results, infinities and NaNs.
 float KvMath::RcpEstimateSpecial(std::uint32_t _u) {

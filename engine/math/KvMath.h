@@ -56,7 +56,7 @@ public:
     static float rsqrt_est(float _x) {
         const std::uint32_t u = std::bit_cast<std::uint32_t>(_x);
         const std::uint32_t e = u >> 23; // the sign bit makes a negative input large
-        if (e - 1u < 254u) {              // positive and normal: the table
+        if (e - 1u < 254u) {             // positive and normal: the table
             const std::uint32_t f = u & 0x7FFFFFu;
             const std::uint32_t a = (e & 1u) == 0 ? 256u + (f >> 15) : 128u + (f >> 16);
             return std::bit_cast<float>((((380u - e) / 2u) << 23) | (std::uint32_t(s_rsqrtTable[a]) << 15));
@@ -186,6 +186,11 @@ public:
         return Unless0TimesInfinity(__builtin_convertvector((3.0 - p) * 0.5, Simd), _a, _b, 1.5f);
     }
 
+    // fmin and fmax without the library call: a NaN operand gives the other one
+    // (of two zeros either may come back, which no caller tells apart).
+    static float Min(float _a, float _b) { return (_b < _a || _a != _a) ? _b : _a; }
+    static float Max(float _a, float _b) { return (_b > _a || _a != _a) ? _b : _a; }
+
     static float dot(const Platform::Vec3& _a, const Platform::Vec3& _b) {
         return (_a.x * _b.x + _a.y * _b.y) + _a.z * _b.z;
     }
@@ -233,10 +238,10 @@ private:
     // A Newton factor turns NaN only from a NaN operand or from an infinity
     // times a zero; the scalar steps answer `_value` for the latter.
     [[gnu::always_inline]] static Simd Unless0TimesInfinity(Simd _factor, Simd _a, Simd _b, float _value) {
+        if (!AnyLane(_factor != _factor)) return _factor;
         const Mask fix = (_factor != _factor) & (_a == _a) & (_b == _b);
         return fix ? Simd{_value, _value, _value, _value} : _factor;
     }
-
 
     // The sign bits of the four lanes, lane 0 lowest.
     [[gnu::always_inline]] static int LaneSigns(Mask _m) {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "tools/scenes/LattixScenes.h"
-#include "tools/scenes/SceneRun.h"
+#include "tools/scenes/Scene.h"
 
 namespace LattixScenes {
 
@@ -17,19 +17,19 @@ struct CarsSettings {
     float step = 0.01f; // s
     int iterations = 5;
     int substepPower = 0;
-    float spacing = 0.3f;                            // m, of the body lattice
-    Material body{4.0f, 150000.0f, 300.0f, 0.03f};  // 290 nodes
-    Material tyre{1.0f, 40000.0f, 40.0f, 0.2f};     // rim nodes
-    float hubMass = 2.0f;                            // kg per hub node
-    float wheelRadius = 0.35f;                       // m
-    int rimNodes = 12;                               // per side of a wheel
-    float tyrePressure = 30000.0f;                   // Pa above ambient
+    float spacing = 0.3f;                          // m, of the body lattice
+    Material body{4.0f, 150000.0f, 300.0f, 0.03f}; // 290 nodes
+    Material tyre{1.0f, 40000.0f, 40.0f, 0.2f};    // rim nodes
+    float hubMass = 2.0f;                          // kg per hub node
+    float wheelRadius = 0.35f;                     // m
+    int rimNodes = 12;                             // per side of a wheel
+    float tyrePressure = 30000.0f;                 // Pa above ambient
     float adiabat = 1.4f;
-    float speed = 8.0f;           // m/s the motors drive towards
-    float torque = 400.0f;        // N m per wheel
+    float speed = 8.0f;            // m/s the motors drive towards
+    float torque = 400.0f;         // N m per wheel
     float snapStrength = 80000.0f; // N per hub snap
-    float gap = 14.0f;            // m between the two cars of a pair at the start
-    float lane = 5.0f;            // m between pairs
+    float gap = 14.0f;             // m between the two cars of a pair at the start
+    float lane = 5.0f;             // m between pairs
 };
 
 // The terrain's height (y) at world (x, z): gentle waves.
@@ -37,7 +37,7 @@ inline float CarsTerrainHeight(float _x, float _z) {
     return 0.25f * std::sin(0.21f * _x) * std::sin(0.17f * _z) + 0.1f * std::sin(0.05f * (_x + _z));
 }
 
-class CarsScene {
+class CarsScene : public Scene {
 public:
     // One car: the body, its wheels (rear left, rear right, front left, front
     // right), their joints and motors.
@@ -49,18 +49,14 @@ public:
         bool live = false;
     };
 
-    explicit CarsScene(const CarsSettings& _settings = {}) : settings(_settings) {
-        world = World(settings.step, settings.iterations, settings.substepPower);
+    explicit CarsScene(const CarsSettings& _settings = {})
+        : Scene(_settings.step, _settings.iterations, _settings.substepPower), settings(_settings) {
         KvWorldSetGlobalGravity(world, Vec3{0, -9.81f, 0});
         BuildTerrain();
         BuildCarParts();
         cars.resize(size_t(settings.cars));
         for (int i = 0; i < settings.cars; ++i) SpawnCar(i);
     }
-    ~CarsScene() { KvDestroyWorld(world); }
-    CarsScene(const CarsScene&) = delete;
-    CarsScene& operator=(const CarsScene&) = delete;
-
     // Car `_i` at its start, `_lift` metres up: a pair's first car at -gap/2
     // facing +x, the second at +gap/2 facing -x, pairs side by side along z.
     Mat4 Start(int _i, float _lift = 0.0f) const {
@@ -75,13 +71,13 @@ public:
     void SpawnCar(int _i, float _lift = 0.0f) {
         Car& car = cars[size_t(_i)];
         const Mat4 at = Start(_i, _lift);
-        car.body = Spawn(m_bodyShape, m_bodyTruss, m_body, at);
+        car.body = PlaceBody(world, m_bodyShape, m_bodyTruss, m_body, at);
         for (int k = 0; k < 4; ++k) {
             const Vec3 h = m_body.position[size_t(m_hubNodes[k][0])];
             const Vec4 p = at.c0 * h.x + at.c1 * h.y + at.c2 * h.z + at.c3;
             Mat4 wheelAt = at;
             wheelAt.c3 = p;
-            car.wheels[k] = Spawn(m_wheelShape, m_wheelTruss, m_wheel, wheelAt);
+            car.wheels[k] = PlaceBody(world, m_wheelShape, m_wheelTruss, m_wheel, wheelAt);
             KvTrussInstanceSetInternalPressure(world, car.wheels[k].instance, settings.tyrePressure);
             KvTrussInstanceSetAdiabaticIndex(world, car.wheels[k].instance, settings.adiabat);
             KvWorldObjectAttachJoint(world, car.wheels[k].object, car.body.object, m_joints[k], car.joints[k]);
@@ -109,7 +105,9 @@ public:
     }
 
     // A small soft box dropped at a world point.
-    Body SpawnProp(const Vec3& _at) { return Spawn(m_propShape, m_propTruss, m_prop, At(_at.x, _at.y, _at.z)); }
+    Body SpawnProp(const Vec3& _at) {
+        return PlaceBody(world, m_propShape, m_propTruss, m_prop, At(_at.x, _at.y, _at.z));
+    }
 
     // Every soft body in the scene, cars in order, then `_extra`.
     std::vector<Body> Bodies(const std::vector<Body>& _extra = {}) const {
@@ -123,23 +121,13 @@ public:
         return all;
     }
 
-    void Simulate(float _seconds, StepMode _mode) { Run(world, StepsFor(_seconds, settings.step), _mode); }
+    static Vec3 Up() { return Vec3{0, 1, 0}; }
 
     CarsSettings settings;
-    int32_t world = -1;
     int32_t terrainObject = -1;
     std::vector<Car> cars;
 
 private:
-    Body Spawn(int32_t _shape, int32_t _truss, const TrussParts& _parts, const Mat4& _at) {
-        Body b;
-        b.object = Place(world, _shape, _at, true);
-        b.instance = TrussInstance(world, b.object, _truss);
-        b.nodes = _parts.NodeCount();
-        b.mass = _parts.TotalMass();
-        return b;
-    }
-
     void BuildTerrain() {
         constexpr int32_t samples = 65;
         constexpr float size = 64.0f;
@@ -170,9 +158,8 @@ private:
         const float s = settings.spacing;
         const Vec3 origin{-0.5f * float(nx - 1) * s, 0.0f, -0.5f * float(nz - 1) * s};
         const std::vector<int32_t> grid =
-            AddLattice(m_body, nx, ny, nz, s, origin, settings.body, [](int _x, int _y, int) {
-                return _y < 2 || (_x >= 4 && _x < 11);
-            });
+            AddLattice(m_body, nx, ny, nz, s, origin, settings.body,
+                       [](int _x, int _y, int) { return _y < 2 || (_x >= 4 && _x < 11); });
         auto node = [&](int _x, int _y, int _z) { return grid[size_t(_x + nx * (_y + ny * _z))]; };
         // Hub snaps on the bottom layer, the wheel's first hub at the lower z.
         const int along[4] = {2, 2, nx - 3, nx - 3}, across[4] = {0, nz - 2, 0, nz - 2};
@@ -250,7 +237,6 @@ private:
     int32_t m_propTruss = -1, m_propShape = -1;
     int32_t m_joints[4] = {-1, -1, -1, -1};
     int32_t m_motor = -1;
-    Records m_records;
 };
 
 } // namespace LattixScenes

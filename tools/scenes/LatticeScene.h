@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "tools/scenes/LattixScenes.h"
-#include "tools/scenes/SceneRun.h"
+#include "tools/scenes/Scene.h"
 
 namespace LattixScenes {
 
@@ -13,12 +13,12 @@ struct LatticeSettings {
     int nx = 12, ny = 4, nz = 6; // nodes per box
     float spacing = 0.3f;        // m
     Material material{5.0f, 20000.0f, 50.0f, 0.05f};
-    float margin = 0.02f;        // m, of each box's shape
-    float height = 2.0f;         // m, of each box's bottom above the floor
-    float step = 0.01f;          // s
+    float margin = 0.02f; // m, of each box's shape
+    float height = 2.0f;  // m, of each box's bottom above the floor
+    float step = 0.01f;   // s
     int iterations = 5;
     int substepPower = 0;
-    float floorHalf = 20.0f;     // m
+    float floorHalf = 20.0f; // m
 
     // Lower corner of box `_i`: two rows along x, side by side along y with gaps.
     Vec3 Corner(int _i) const {
@@ -29,12 +29,11 @@ struct LatticeSettings {
     }
 };
 
-class LatticeScene {
+class LatticeScene : public Scene {
 public:
     explicit LatticeScene(const LatticeSettings& _settings = {})
-        : settings(_settings),
+        : Scene(_settings.step, _settings.iterations, _settings.substepPower), settings(_settings),
           parts(BoxParts(_settings.nx, _settings.ny, _settings.nz, _settings.spacing, _settings.material)) {
-        world = World(settings.step, settings.iterations, settings.substepPower);
         const int32_t truss = m_records.Truss(parts.Build());
         const int32_t shape = m_records.Shape(TrussShape(truss, settings.margin));
         int32_t mesh = -1;
@@ -45,29 +44,17 @@ public:
         floorObject = Place(world, floor, At(0, 0, 0), false);
         for (int i = 0; i < settings.boxes; ++i) {
             const Vec3 c = settings.Corner(i);
-            Body b;
-            b.object = Place(world, shape, At(c.x, c.y, c.z), true);
-            b.instance = TrussInstance(world, b.object, truss);
-            b.nodes = parts.NodeCount();
-            b.mass = parts.TotalMass();
-            bodies.push_back(b);
+            bodies.push_back(PlaceBody(world, shape, truss, parts, At(c.x, c.y, c.z)));
         }
     }
-    ~LatticeScene() { KvDestroyWorld(world); }
-    LatticeScene(const LatticeScene&) = delete;
-    LatticeScene& operator=(const LatticeScene&) = delete;
 
-    // Steps for `_seconds` of scene time.
-    void Simulate(float _seconds, StepMode _mode) { Run(world, StepsFor(_seconds, settings.step), _mode); }
+    const std::vector<Body>& Bodies() const { return bodies; }
+    static Vec3 Up() { return Vec3{0, 0, 1}; }
 
     LatticeSettings settings;
     TrussParts parts; // one box, nodes relative to its lower corner
-    int32_t world = -1;
     int32_t floorObject = -1;
     std::vector<Body> bodies;
-
-private:
-    Records m_records;
 };
 
 } // namespace LattixScenes

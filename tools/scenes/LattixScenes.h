@@ -37,8 +37,8 @@ struct TrussParts {
     // The rest length is the nodes' distance.
     void AddLink(int32_t _a, int32_t _b, float _stiffness, float _damping, float _elastic, float _stretching = 0.5f) {
         const Vec3 d = position[size_t(_b)] - position[size_t(_a)];
-        links.push_back(Link{_a, _b, std::sqrt((d.x * d.x + d.y * d.y) + d.z * d.z), _stiffness, _damping, _elastic,
-                             _stretching});
+        links.push_back(
+            Link{_a, _b, std::sqrt((d.x * d.x + d.y * d.y) + d.z * d.z), _stiffness, _damping, _elastic, _stretching});
     }
 
     void AddFace(int32_t _a, int32_t _b, int32_t _c) { faces.insert(faces.end(), {_a, _b, _c}); }
@@ -326,36 +326,45 @@ struct Body {
     float mass = 0.0f; // kg, the sum of its node masses
 };
 
-// A hash of every node's world position bits (object origin plus offset) and
-// velocity, body by body.
-inline uint64_t NodeHash(int32_t _world, const std::vector<Body>& _bodies) {
-    uint64_t h = HashSeed;
+// A soft body of `_parts`' truss record placed at `_at`, awake.
+inline Body PlaceBody(int32_t _world, int32_t _shape, int32_t _truss, const TrussParts& _parts, const Mat4& _at) {
+    Body b;
+    b.object = Place(_world, _shape, _at, true);
+    b.instance = TrussInstance(_world, b.object, _truss);
+    b.nodes = _parts.NodeCount();
+    b.mass = _parts.TotalMass();
+    return b;
+}
+
+// `_visit(world position, velocity)` for every node of the bodies, body by body.
+template <typename Visit> void ForEachNode(int32_t _world, const std::vector<Body>& _bodies, Visit&& _visit) {
     std::vector<Vec3> p, v;
     for (const Body& b : _bodies) {
         p.resize(size_t(b.nodes));
         v.resize(size_t(b.nodes));
         KvTrussInstanceGetNodes(_world, b.instance, p.data(), v.data(), 0, b.nodes);
         const Vec3 o = Origin(_world, b.object);
-        for (int32_t i = 0; i < b.nodes; ++i) {
-            const Vec3 q = o + p[size_t(i)];
-            h = HashBytes(h, &q, sizeof q);
-            h = HashBytes(h, &v[size_t(i)], sizeof(Vec3));
-        }
+        for (size_t i = 0; i < p.size(); ++i) _visit(o + p[i], v[i]);
     }
+}
+
+// A hash of every node's world position bits (object origin plus offset) and
+// velocity, body by body.
+inline uint64_t NodeHash(int32_t _world, const std::vector<Body>& _bodies) {
+    uint64_t h = HashSeed;
+    ForEachNode(_world, _bodies, [&](const Vec3& _p, const Vec3& _v) {
+        h = HashBytes(h, &_p, sizeof _p);
+        h = HashBytes(h, &_v, sizeof _v);
+    });
     return h;
 }
 
-// The lowest world z of any node of the bodies, m.
-inline float LowestZ(int32_t _world, const std::vector<Body>& _bodies) {
+// The lowest height along `_up` of any node of the bodies, m.
+inline float Lowest(int32_t _world, const std::vector<Body>& _bodies, const Vec3& _up) {
     float lowest = 1e30f;
-    std::vector<Vec3> p, v;
-    for (const Body& b : _bodies) {
-        p.resize(size_t(b.nodes));
-        v.resize(size_t(b.nodes));
-        KvTrussInstanceGetNodes(_world, b.instance, p.data(), v.data(), 0, b.nodes);
-        const float z = Origin(_world, b.object).z;
-        for (const Vec3& q : p) lowest = std::min(lowest, z + q.z);
-    }
+    ForEachNode(_world, _bodies, [&](const Vec3& _p, const Vec3&) {
+        lowest = std::min(lowest, (_p.x * _up.x + _p.y * _up.y) + _p.z * _up.z);
+    });
     return lowest;
 }
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "tools/scenes/LattixScenes.h"
-#include "tools/scenes/SceneRun.h"
+#include "tools/scenes/Scene.h"
 
 namespace LattixScenes {
 
@@ -14,19 +14,18 @@ struct PileSettings {
     int nodes = 3;              // per box edge
     float spacing = 0.15f;      // m
     Material material{1.0f, 8000.0f, 20.0f, 0.05f};
-    float pitch = 0.45f;        // m between bodies in a layer and between layers
-    float height = 0.6f;        // m, of the lowest layer
+    float pitch = 0.45f; // m between bodies in a layer and between layers
+    float height = 0.6f; // m, of the lowest layer
     float step = 0.01f;
     int iterations = 5;
     int substepPower = 0;
 };
 
-class PileScene {
+class PileScene : public Scene {
 public:
     explicit PileScene(const PileSettings& _settings = {})
-        : settings(_settings),
+        : Scene(_settings.step, _settings.iterations, _settings.substepPower), settings(_settings),
           parts(BoxParts(_settings.nodes, _settings.nodes, _settings.nodes, _settings.spacing, _settings.material)) {
-        world = World(settings.step, settings.iterations, settings.substepPower);
         const int32_t truss = m_records.Truss(parts.Build());
         const int32_t shape = m_records.Shape(TrussShape(truss, 0.02f));
         BuildBowl();
@@ -37,27 +36,17 @@ public:
                 for (int i = 0; i < settings.across; ++i) {
                     // Odd layers sit half a pitch over, so the column does not stack neatly.
                     const float shift = (l % 2) ? 0.5f * settings.pitch : 0.0f;
-                    Body b;
-                    b.object = Place(world, shape,
-                                     At(first + float(i) * settings.pitch + shift,
-                                        first + float(j) * settings.pitch + shift,
-                                        settings.height + float(l) * settings.pitch),
-                                     true);
-                    b.instance = TrussInstance(world, b.object, truss);
-                    b.nodes = parts.NodeCount();
-                    b.mass = parts.TotalMass();
-                    bodies.push_back(b);
+                    const Mat4 at =
+                        At(first + float(i) * settings.pitch + shift, first + float(j) * settings.pitch + shift,
+                           settings.height + float(l) * settings.pitch);
+                    bodies.push_back(PlaceBody(world, shape, truss, parts, at));
                 }
     }
-    ~PileScene() { KvDestroyWorld(world); }
-    PileScene(const PileScene&) = delete;
-    PileScene& operator=(const PileScene&) = delete;
-
-    void Simulate(float _seconds, StepMode _mode) { Run(world, StepsFor(_seconds, settings.step), _mode); }
+    const std::vector<Body>& Bodies() const { return bodies; }
+    static Vec3 Up() { return Vec3{0, 0, 1}; }
 
     PileSettings settings;
     TrussParts parts;
-    int32_t world = -1;
     int32_t bowlObject = -1;
     std::vector<Body> bodies;
 
@@ -82,8 +71,6 @@ private:
         m_records.Mesh(mesh);
         bowlObject = Place(world, shape, At(0, 0, 0), false);
     }
-
-    Records m_records;
 };
 
 } // namespace LattixScenes

@@ -4,7 +4,9 @@
 // To change results deliberately (a fix that moves bits, a new scene setting):
 // run `ctest --test-dir build/test -R Determinism --output-on-failure`, check
 // that the change is the one intended, and copy the printed values into
-// `s_cases` below in the same commit as the change.
+// `s_cases` below in the same commit as the change. The gas model's powf and
+// the terrain's sine are the C library's, so the values hold for one library
+// (Debian 12's glibc here).
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -52,7 +52,8 @@ TEST_F(TrussTest, KeptLinkConstantsGiveTheBitsOfAFreshSolve) {
     KvWorldOps::AttachTruss(stepping, o, truss);
     KvTrussInstance& kept = *stepping->trusses.Get(stepping->objects.Get(o).trussID).instance;
     for (KvTrussInstance* b : {&fresh, &kept}) {
-        for (int32_t i = 0; i < b->velocity.Length; ++i) b->velocity[i] = Vec4{0.3f * float(i % 3), -0.2f, 0.1f * float(i), 0};
+        for (int32_t i = 0; i < b->velocity.Length; ++i)
+            b->velocity[i] = Vec4{0.3f * float(i % 3), -0.2f, 0.1f * float(i), 0};
     }
     const float dT = 0.01f;
     for (int substep = 0; substep < 6; ++substep) {

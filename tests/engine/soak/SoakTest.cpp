@@ -39,8 +39,7 @@ struct Census {
     int64_t blocks;
 };
 
-template <typename Pool>
-int32_t Live(const Pool& _pool) {
+template <typename Pool> int32_t Live(const Pool& _pool) {
     int32_t n = 0;
     for (int32_t i = 0; i < _pool.Count(); ++i) n += _pool.IsLiveSlot(i) ? 1 : 0;
     return n;
@@ -64,28 +63,23 @@ Census Count(int32_t _world) {
 }
 
 bool Finite(int32_t _world, const std::vector<Body>& _bodies) {
-    std::vector<Vec3> p, v;
+    bool finite = true;
     for (const Body& b : _bodies) {
-        p.resize(size_t(b.nodes));
-        v.resize(size_t(b.nodes));
-        KvTrussInstanceGetNodes(_world, b.instance, p.data(), v.data(), 0, b.nodes);
         Mat4 m{};
         KvWorldObjectGetTransform(_world, b.object, m);
         const float* f = &m.c0.x;
-        for (int i = 0; i < 16; ++i) {
-            if (!std::isfinite(f[i])) return false;
-        }
-        for (size_t i = 0; i < p.size(); ++i) {
-            const Vec3 s = p[i] + v[i];
-            if (!std::isfinite(s.x) || !std::isfinite(s.y) || !std::isfinite(s.z)) return false;
-        }
+        for (int i = 0; i < 16; ++i) finite = finite && std::isfinite(f[i]);
     }
-    return true;
+    ForEachNode(_world, _bodies, [&](const Vec3& _p, const Vec3& _v) {
+        const Vec3 s = _p + _v;
+        finite = finite && std::isfinite(s.x) && std::isfinite(s.y) && std::isfinite(s.z);
+    });
+    return finite;
 }
 
 struct SoakResult {
     uint64_t hash = 0;
-    int32_t nonFiniteAt = -1;       // first second with a NaN or infinity, -1 for none
+    int32_t nonFiniteAt = -1;      // first second with a NaN or infinity, -1 for none
     std::vector<Census> perSecond; // after each second
 };
 
@@ -204,21 +198,20 @@ TEST_F(Soak, AMinuteSerialStaysFiniteWithoutGrowthAndGivesTheKnownBits) {
     EXPECT_EQ(run.hash, SoakBits) << "the soak now gives 0x" << std::hex << run.hash << "ull";
 }
 
-TEST_F(Soak, AMinuteInlineOnWorkersGivesTheSerialBits) {
+class SoakOnWorkers : public Soak, public ::testing::WithParamInterface<StepMode> {};
+
+TEST_P(SoakOnWorkers, AMinuteGivesTheSerialBits) {
     Platform::JobSystem threaded(4);
     KvJobs::SetSystem(&threaded);
-    const SoakResult run = RunSoak(StepMode::Inline);
+    const SoakResult run = RunSoak(GetParam());
     EXPECT_EQ(run.nonFiniteAt, -1);
     EXPECT_EQ(run.hash, SoakBits);
 }
 
-TEST_F(Soak, AMinuteChainedOnWorkersGivesTheSerialBits) {
-    Platform::JobSystem threaded(4);
-    KvJobs::SetSystem(&threaded);
-    const SoakResult run = RunSoak(StepMode::Chained);
-    EXPECT_EQ(run.nonFiniteAt, -1);
-    EXPECT_EQ(run.hash, SoakBits);
-}
+INSTANTIATE_TEST_SUITE_P(Modes, SoakOnWorkers, ::testing::Values(StepMode::Inline, StepMode::Chained),
+                         [](const ::testing::TestParamInfo<StepMode>& _info) {
+                             return _info.param == StepMode::Chained ? "Chained" : "Inline";
+                         });
 
 // Nothing but the serial counter carries over from one run to the next.
 TEST_F(Soak, TwoRunsInOneProcessGiveTheSameBits) {

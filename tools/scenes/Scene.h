@@ -5,6 +5,7 @@
 
 #include "engine/api/KvApi.h"
 #include "engine/world/KvAsyncStep.h"
+#include "tools/scenes/LattixScenes.h"
 
 namespace LattixScenes {
 
@@ -24,5 +25,27 @@ inline void Run(int32_t _world, int _steps, StepMode _mode) {
         }
     }
 }
+
+// What every scene has: its world, the records it made (destroyed after the
+// world) and its fixed step.
+class Scene {
+public:
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+    ~Scene() { KvDestroyWorld(world); }
+
+    // Steps for `_seconds` of scene time.
+    void Simulate(float _seconds, StepMode _mode) { Run(world, StepsFor(_seconds, m_step), _mode); }
+
+    int32_t world = -1;
+
+protected:
+    Scene(float _step, int32_t _iterations, int32_t _power) : world(World(_step, _iterations, _power)), m_step(_step) {}
+
+    Records m_records;
+
+private:
+    float m_step;
+};
 
 } // namespace LattixScenes
