@@ -1,180 +1,336 @@
 #include "platform/base/JobSystem.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace Platform {
 
+namespace {
+
+enum Phase : int32_t { Pending, Started, Finished };
+
+// How long an idle thread spins before it sleeps: longer than the gaps
+// between the parallel-fors of one physics step, far shorter than a frame.
+constexpr std::chrono::microseconds SpinTime{60};
+
+constexpr uint32_t RingCapacity = 1024;
+
+inline void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__) || defined(__arm__)
+    asm volatile("yield");
+#endif
+}
+
+} // namespace
+
 struct JobHandle::State {
+    std::atomic<int32_t> refs{1};
     std::function<void()> single;
     std::function<void(int32_t)> each;
-    int32_t count = 0;
-    const int32_t* deferredCount = nullptr;
     bool parallel = false;
-    std::atomic<int32_t> remaining{0}; // index items still running
-    bool started = false;              // guarded by the pool's mutex
-    bool finished = false;             // guarded by the pool's mutex
-    std::vector<std::shared_ptr<State>> dependents;
+    int32_t count = 0; // items, once started
+    const int32_t* deferredCount = nullptr;
+    std::atomic<int32_t> phase{Pending};
+    std::atomic<int32_t> next{0};      // the next unclaimed item
+    std::atomic<int32_t> remaining{0}; // items not yet finished
+    // Jobs waiting for this one, pushed lock-free; `Closed` once it finished.
+    std::atomic<State*> dependents{nullptr};
+    State* sibling = nullptr;    // the link in that list
+    State* finishNext = nullptr; // the link in a list of jobs to finish
+
+    void Retain() { refs.fetch_add(1, std::memory_order_relaxed); }
+    void Release() {
+        if (refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+    }
 };
 
-JobSystem::JobSystem(int _workers) {
+// Marks the dependents list of a finished job.
+JobHandle::State* const JobSystem::Closed = reinterpret_cast<JobHandle::State*>(uintptr_t(1));
+
+JobHandle::JobHandle(const JobHandle& _other) : m_state(_other.m_state) {
+    if (m_state) m_state->Retain();
+}
+
+JobHandle::JobHandle(JobHandle&& _other) noexcept : m_state(_other.m_state) { _other.m_state = nullptr; }
+
+JobHandle& JobHandle::operator=(JobHandle _other) noexcept {
+    std::swap(m_state, _other.m_state);
+    return *this;
+}
+
+JobHandle::~JobHandle() {
+    if (m_state) m_state->Release();
+}
+
+JobSystem::TicketRing::TicketRing(uint32_t _capacity) : m_cells(_capacity), m_mask(_capacity - 1) {
+    for (uint32_t i = 0; i < _capacity; ++i) m_cells[i].sequence.store(i, std::memory_order_relaxed);
+}
+
+bool JobSystem::TicketRing::Push(State* _job) {
+    uint64_t position = m_tail.load(std::memory_order_relaxed);
+    for (;;) {
+        Cell& cell = m_cells[position & m_mask];
+        const uint64_t sequence = cell.sequence.load(std::memory_order_acquire);
+        const int64_t lag = int64_t(sequence) - int64_t(position);
+        if (lag == 0) {
+            if (m_tail.compare_exchange_weak(position, position + 1, std::memory_order_relaxed)) {
+                cell.job = _job;
+                cell.sequence.store(position + 1, std::memory_order_release);
+                return true;
+            }
+        } else if (lag < 0) {
+            return false; // full
+        } else {
+            position = m_tail.load(std::memory_order_relaxed);
+        }
+    }
+}
+
+JobHandle::State* JobSystem::TicketRing::Pop() {
+    uint64_t position = m_head.load(std::memory_order_relaxed);
+    for (;;) {
+        Cell& cell = m_cells[position & m_mask];
+        const uint64_t sequence = cell.sequence.load(std::memory_order_acquire);
+        const int64_t lag = int64_t(sequence) - int64_t(position + 1);
+        if (lag == 0) {
+            if (m_head.compare_exchange_weak(position, position + 1, std::memory_order_relaxed)) {
+                State* job = cell.job;
+                cell.sequence.store(position + m_mask + 1, std::memory_order_release);
+                return job;
+            }
+        } else if (lag < 0) {
+            return nullptr; // empty
+        } else {
+            position = m_head.load(std::memory_order_relaxed);
+        }
+    }
+}
+
+bool JobSystem::TicketRing::MaybeNonEmpty() const {
+    return m_head.load(std::memory_order_seq_cst) != m_tail.load(std::memory_order_seq_cst);
+}
+
+JobSystem::JobSystem(int _workers) : m_ring(RingCapacity) {
     for (int i = 0; i < _workers; ++i) m_threads.emplace_back([this] { WorkerLoop(); });
 }
 
 JobSystem::~JobSystem() {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_stopping = true;
-    }
-    m_work.notify_all();
+    m_stopping.store(true);
+    Signal();
     for (std::thread& t : m_threads) t.join();
+    while (State* ticket = PopTicket()) ticket->Release();
 }
 
 JobSystem& JobSystem::Shared() {
-    static JobSystem s_shared(std::max(1u, std::thread::hardware_concurrency()) - 1);
+    static JobSystem s_shared(int(std::max(1u, std::thread::hardware_concurrency()) - 1));
     return s_shared;
 }
 
 JobHandle JobSystem::Schedule(std::function<void()> _work, JobHandle _after) {
-    auto state = std::make_shared<JobHandle::State>();
+    auto* state = new State;
     state->single = std::move(_work);
-    return Add(std::move(state), _after);
+    return Add(state, _after);
 }
 
 JobHandle JobSystem::ScheduleParallelFor(int32_t _count, std::function<void(int32_t)> _work, JobHandle _after) {
-    auto state = std::make_shared<JobHandle::State>();
+    auto* state = new State;
     state->parallel = true;
     state->count = _count;
     state->each = std::move(_work);
-    return Add(std::move(state), _after);
+    return Add(state, _after);
 }
 
 JobHandle JobSystem::ScheduleParallelForDeferred(const int32_t* _count, std::function<void(int32_t)> _work,
                                                  JobHandle _after) {
-    auto state = std::make_shared<JobHandle::State>();
+    auto* state = new State;
     state->parallel = true;
     state->deferredCount = _count;
     state->each = std::move(_work);
-    return Add(std::move(state), _after);
+    return Add(state, _after);
 }
 
-JobHandle JobSystem::Add(std::shared_ptr<JobHandle::State> _state, const JobHandle& _after) {
-    if (m_serial) {
-        // Everything before has already run on this thread.
-        Start(_state);
-        return JobHandle(std::move(_state));
-    }
-    bool ready = true;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (_after.m_state && !_after.m_state->finished) {
-            _after.m_state->dependents.push_back(_state);
-            ready = false;
+JobHandle JobSystem::Add(State* _state, const JobHandle& _after) {
+    JobHandle handle(_state);
+    State* after = _after.m_state;
+    if (!m_serial && after) {
+        // Everything before has already run in serial mode.
+        State* head = after->dependents.load(std::memory_order_acquire);
+        _state->Retain(); // held by the list
+        while (head != Closed) {
+            _state->sibling = head;
+            if (after->dependents.compare_exchange_weak(head, _state, std::memory_order_acq_rel)) return handle;
         }
+        _state->Release();
     }
-    if (ready) Start(_state);
-    return JobHandle(std::move(_state));
+    if (!Start(_state)) Finish(_state);
+    return handle;
 }
 
-// Turns a ready job into work items.
-void JobSystem::Start(const std::shared_ptr<JobHandle::State>& _state) {
-    if (!_state->parallel) {
-        if (m_serial) {
-            _state->single();
-            Finish(_state);
-        } else {
-            Push(Item{_state, [this, _state] {
-                          _state->single();
-                          Finish(_state);
-                      }});
-        }
-        return;
-    }
-    const int32_t count = _state->deferredCount ? *_state->deferredCount : _state->count;
-    if (count <= 0) {
-        Finish(_state);
-        return;
-    }
+// Turns a ready job into claimable items; false when it has nothing (left) to
+// run and only needs finishing.
+bool JobSystem::Start(State* _state) {
+    const int32_t count =
+        _state->parallel ? (_state->deferredCount ? *_state->deferredCount : _state->count) : 1;
+    if (count <= 0) return false;
+    _state->count = count;
     if (m_serial) {
-        for (int32_t i = 0; i < count; ++i) _state->each(i);
-        Finish(_state);
-        return;
+        for (int32_t i = 0; i < count; ++i) {
+            if (_state->parallel) {
+                _state->each(i);
+            } else {
+                _state->single();
+            }
+        }
+        return false;
     }
-    _state->remaining.store(count);
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        _state->started = true;
-    }
-    for (int32_t i = 0; i < count; ++i) {
-        Push(Item{_state, [this, _state, i] {
-                      _state->each(i);
-                      if (_state->remaining.fetch_sub(1) == 1) Finish(_state);
-                  }});
-    }
-}
-
-void JobSystem::Finish(const std::shared_ptr<JobHandle::State>& _state) {
-    std::vector<std::shared_ptr<JobHandle::State>> next;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        _state->finished = true;
-        next.swap(_state->dependents);
-        // The work itself is done; drop what it captured.
-        _state->single = nullptr;
-        _state->each = nullptr;
-    }
-    m_done.notify_all();
-    for (const auto& job : next) Start(job);
-}
-
-void JobSystem::Push(Item _item) {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (!_item.owner->parallel) _item.owner->started = true;
-        m_queue.push_back(std::move(_item));
-    }
-    m_work.notify_one();
-    m_done.notify_all(); // a waiting thread may take it too
-}
-
-// Runs one queued item (of `_owner` only, when given) with the lock released;
-// false when there is none.
-bool JobSystem::RunOne(std::unique_lock<std::mutex>& _lock, const JobHandle::State* _owner) {
-    auto it = m_queue.begin();
-    if (_owner) {
-        while (it != m_queue.end() && it->owner.get() != _owner) ++it;
-    }
-    if (it == m_queue.end()) return false;
-    Item item = std::move(*it);
-    m_queue.erase(it);
-    _lock.unlock();
-    item.work();
-    item.owner.reset();
-    _lock.lock();
+    _state->remaining.store(count, std::memory_order_relaxed);
+    _state->next.store(0, std::memory_order_relaxed);
+    _state->phase.store(Started, std::memory_order_release);
+    // One ticket even without workers, so a thread waiting on a later job can
+    // find this one.
+    PushTickets(_state, std::min(count, std::max(1, workerCount())));
     return true;
 }
 
+// Finishes the job and starts what waited for it; a dependent with nothing
+// to run is finished in the same loop rather than by recursion.
+void JobSystem::Finish(State* _state) {
+    _state->Retain(); // the list below releases what it holds
+    _state->finishNext = nullptr;
+    State* todo = _state;
+    while (todo) {
+        State* job = todo;
+        todo = job->finishNext;
+        // The work itself is done; drop what it captured.
+        job->single = nullptr;
+        job->each = nullptr;
+        State* waiting = job->dependents.exchange(Closed, std::memory_order_acq_rel);
+        job->phase.store(Finished, std::memory_order_release);
+        // The list is newest first; start them in the order they were added.
+        State* ordered = nullptr;
+        while (waiting) {
+            State* nextWaiting = waiting->sibling;
+            waiting->sibling = ordered;
+            ordered = waiting;
+            waiting = nextWaiting;
+        }
+        while (ordered) {
+            State* dependent = ordered;
+            ordered = dependent->sibling;
+            dependent->sibling = nullptr;
+            if (Start(dependent)) {
+                dependent->Release();
+            } else {
+                dependent->finishNext = todo; // keeps the list's hold
+                todo = dependent;
+            }
+        }
+        job->Release();
+    }
+    Signal();
+}
+
+void JobSystem::PushTickets(State* _state, int32_t _tickets) {
+    for (int32_t i = 0; i < _tickets; ++i) {
+        _state->Retain();
+        if (m_ring.Push(_state)) continue;
+        std::lock_guard<std::mutex> lock(m_overflowGuard);
+        m_overflow.push_back(_state);
+        m_overflowCount.fetch_add(1);
+    }
+    Signal();
+}
+
+JobHandle::State* JobSystem::PopTicket() {
+    if (State* ticket = m_ring.Pop()) return ticket;
+    if (m_overflowCount.load() == 0) return nullptr;
+    std::lock_guard<std::mutex> lock(m_overflowGuard);
+    if (m_overflow.empty()) return nullptr;
+    State* ticket = m_overflow.back();
+    m_overflow.pop_back();
+    m_overflowCount.fetch_sub(1);
+    return ticket;
+}
+
+bool JobSystem::MaybeHasTickets() const { return m_ring.MaybeNonEmpty() || m_overflowCount.load() > 0; }
+
+bool JobSystem::RunItems(State* _state) {
+    bool ran = false;
+    // A claim past the end is not taken, so spinning waiters never push the
+    // counter towards overflow.
+    while (_state->next.load(std::memory_order_relaxed) < _state->count) {
+        const int32_t i = _state->next.fetch_add(1, std::memory_order_acq_rel);
+        if (i >= _state->count) break;
+        ran = true;
+        if (_state->parallel) {
+            _state->each(i);
+        } else {
+            _state->single();
+        }
+        if (_state->remaining.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            Finish(_state);
+            break;
+        }
+    }
+    return ran;
+}
+
+void JobSystem::Signal() {
+    m_epoch.fetch_add(1);
+    if (m_sleepers.load() > 0) m_epoch.notify_all();
+}
+
+// Every change that can make `_ready` true is followed by `Signal`, and the
+// epoch is read before the last test, so a sleeper never misses one.
+template <typename Ready> void JobSystem::Idle(Ready&& _ready) {
+    const auto until = std::chrono::steady_clock::now() + SpinTime;
+    for (uint32_t spin = 1;; ++spin) {
+        if (_ready()) return;
+        Pause();
+        if ((spin & 63u) == 0 && std::chrono::steady_clock::now() > until) break;
+    }
+    const uint32_t epoch = m_epoch.load();
+    m_sleepers.fetch_add(1);
+    if (!_ready()) m_epoch.wait(epoch);
+    m_sleepers.fetch_sub(1);
+}
+
 bool JobSystem::IsFinished(const JobHandle& _job) const {
-    if (!_job.m_state) return true;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return _job.m_state->finished;
+    return !_job.m_state || _job.m_state->phase.load(std::memory_order_acquire) == Finished;
 }
 
 void JobSystem::Wait(const JobHandle& _job) {
-    if (!_job.m_state) return;
-    const JobHandle::State* job = _job.m_state.get();
-    std::unique_lock<std::mutex> lock(m_mutex);
-    while (!job->finished) {
-        if (RunOne(lock, job->started ? job : nullptr)) continue;
-        m_done.wait(lock);
+    State* job = _job.m_state;
+    if (!job) return;
+    for (;;) {
+        const int32_t phase = job->phase.load(std::memory_order_acquire);
+        if (phase == Finished) return;
+        if (phase == Started) {
+            if (RunItems(job)) continue;
+        } else if (State* ticket = PopTicket()) {
+            RunItems(ticket);
+            ticket->Release();
+            continue;
+        }
+        Idle([&] {
+            const int32_t now = job->phase.load(std::memory_order_acquire);
+            if (now == Finished) return true;
+            if (now == Started) return job->next.load(std::memory_order_relaxed) < job->count;
+            return MaybeHasTickets();
+        });
     }
 }
 
 void JobSystem::WorkerLoop() {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    for (;;) {
-        m_work.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
-        if (m_stopping) return;
-        RunOne(lock, nullptr);
+    while (!m_stopping.load(std::memory_order_relaxed)) {
+        if (State* ticket = PopTicket()) {
+            RunItems(ticket);
+            ticket->Release();
+            continue;
+        }
+        Idle([this] { return m_stopping.load(std::memory_order_relaxed) || MaybeHasTickets(); });
     }
 }
 

@@ -1,11 +1,8 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -18,13 +15,18 @@ class JobSystem;
 class JobHandle {
 public:
     JobHandle() = default;
+    JobHandle(const JobHandle& _other);
+    JobHandle(JobHandle&& _other) noexcept;
+    JobHandle& operator=(JobHandle _other) noexcept;
+    ~JobHandle();
+
     bool IsEmpty() const { return !m_state; }
 
 private:
     friend class JobSystem;
     struct State;
-    explicit JobHandle(std::shared_ptr<State> _state) : m_state(std::move(_state)) {}
-    std::shared_ptr<State> m_state;
+    explicit JobHandle(State* _adopted) : m_state(_adopted) {}
+    State* m_state = nullptr;
 };
 
 // A fixed pool of worker threads running single jobs and parallel-fors, each
@@ -32,6 +34,11 @@ private:
 // wait never deadlocks on work that nobody else would pick up. With zero
 // workers every job runs on the thread that waits; in serial mode every job
 // runs on the scheduling thread at once, in order, for bit-identical results.
+//
+// Scheduling, item claims and waits take no lock: a parallel-for is one job
+// whose items are claimed from an atomic counter, reached through a few
+// tickets in a lock-free ring. Idle workers spin a little before they park,
+// because a physics step issues many short parallel-fors back to back.
 class JobSystem {
 public:
     explicit JobSystem(int _workers);
@@ -56,30 +63,58 @@ public:
                                           JobHandle _after = {});
 
     bool IsFinished(const JobHandle& _job) const;
-    // Blocks until the job finished, running its queued work meanwhile (and,
+    // Blocks until the job finished, running its own items meanwhile (and,
     // while it still waits for what it depends on, any queued work), so a wait
     // for a short job never ends up doing another job's long stage.
     void Wait(const JobHandle& _job);
 
 private:
-    struct Item {
-        std::shared_ptr<JobHandle::State> owner;
-        std::function<void()> work;
+    using State = JobHandle::State;
+    static State* const Closed;
+
+    // A bounded multi-producer, multi-consumer ring of job tickets.
+    class TicketRing {
+    public:
+        explicit TicketRing(uint32_t _capacity);
+        bool Push(State* _job);
+        State* Pop();
+        // A hint for sleepers: true when a ticket may be there.
+        bool MaybeNonEmpty() const;
+
+    private:
+        struct Cell {
+            std::atomic<uint64_t> sequence;
+            State* job;
+        };
+        std::vector<Cell> m_cells;
+        uint64_t m_mask;
+        alignas(64) std::atomic<uint64_t> m_head{0};
+        alignas(64) std::atomic<uint64_t> m_tail{0};
     };
 
-    JobHandle Add(std::shared_ptr<JobHandle::State> _state, const JobHandle& _after);
-    void Start(const std::shared_ptr<JobHandle::State>& _state);
-    void Finish(const std::shared_ptr<JobHandle::State>& _state);
-    void Push(Item _item);
-    bool RunOne(std::unique_lock<std::mutex>& _lock, const JobHandle::State* _owner);
+    JobHandle Add(State* _state, const JobHandle& _after);
+    bool Start(State* _state);
+    void Finish(State* _state);
+    void PushTickets(State* _state, int32_t _tickets);
+    State* PopTicket();
+    bool MaybeHasTickets() const;
+    // Runs unclaimed items of `_state`; false when none was left to claim.
+    bool RunItems(State* _state);
+    void Signal();
+    // Spins, then sleeps until `Signal` or `_ready()`.
+    template <typename Ready> void Idle(Ready&& _ready);
     void WorkerLoop();
 
-    mutable std::mutex m_mutex;
-    std::condition_variable m_work;
-    std::condition_variable m_done;
-    std::deque<Item> m_queue;
+    TicketRing m_ring;
+    // Tickets the ring had no room for; rare, so a lock is fine there.
+    std::mutex m_overflowGuard;
+    std::vector<State*> m_overflow;
+    std::atomic<int32_t> m_overflowCount{0};
+
+    alignas(64) std::atomic<uint32_t> m_epoch{0};
+    std::atomic<int32_t> m_sleepers{0};
+    std::atomic<bool> m_stopping{false};
     std::vector<std::thread> m_threads;
-    bool m_stopping = false;
     bool m_serial = false;
 };
 

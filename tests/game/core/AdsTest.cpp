@@ -7,6 +7,7 @@
 
 #include "CoreTestSupport.h"
 #include "game/core/save/SaveService.h"
+#include "game/core/sdk/BuildFlags.h"
 #include "game/core/sdk/IAnalyticsSdk.h"
 #include "game/core/sdk/MediationAds.h"
 #include "game/core/sdk/SdkConfig.h"
@@ -198,7 +199,7 @@ TEST_F(Mediation, InitPassesTheConfiguration) {
     EXPECT_TRUE(capture.lines().empty());
     EXPECT_TRUE(sdk.callbacksOnMainThread);
     EXPECT_EQ(sdk.settings.appId, "com.example.app");
-    EXPECT_TRUE(sdk.settings.testMode); // a debug build always asks for test ads
+    EXPECT_EQ(sdk.settings.testMode, DebugBuild); // a debug build always asks for test ads
     EXPECT_TRUE(sdk.settings.consentEnabled);
     EXPECT_EQ(sdk.settings.privacyPolicyUrl, "https://example.com/privacy");
     EXPECT_TRUE(ads->rewardedReady());

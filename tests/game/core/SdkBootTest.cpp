@@ -7,6 +7,7 @@
 
 #include "CoreTestSupport.h"
 #include "game/core/save/SaveService.h"
+#include "game/core/sdk/BuildFlags.h"
 #include "game/core/sdk/JsonLinesAnalytics.h"
 #include "game/core/sdk/MediationAds.h"
 #include "game/core/sdk/SdkBoot.h"
@@ -126,8 +127,10 @@ TEST_F(Boot, AnalyticsHearsTheGameAndTheWalletFromTheStart) {
     SdkBoot::ads().Impress(AdType::Rewarded, 0.25);
     SdkBoot::ads().Close();
 
+    // Analytics logs and test ads only in a debug build.
+    const std::string logs = DebugBuild ? "true" : "false";
     const std::vector<std::string> expected = {
-        R"({"activated":{"crashReports":true,"nativeCrashReports":true,"sessionTimeout":30,"logs":true}})",
+        R"({"activated":{"crashReports":true,"nativeCrashReports":true,"sessionTimeout":30,"logs":)" + logs + "}}",
         R"({"event":"save_tampered"})",
         R"({"event":"coins_clamped","params":{"source":"Run","asked":9000,"paid":7000}})",
         R"({"event":"vehicle_purchased","params":{"vehicle":"pickup"}})",

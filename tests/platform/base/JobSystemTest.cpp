@@ -115,3 +115,67 @@ TEST(JobSystem, EmptyHandleIsFinished) {
     jobs.Wait(pending);
     EXPECT_TRUE(jobs.IsFinished(pending));
 }
+
+TEST(JobSystem, LongChainsOfEmptyJobsAndWideFanOutsFinish) {
+    JobSystem jobs(2);
+    int32_t zero = 0;
+    // Empty parallel-fors finish as they start; a long run of them must not
+    // nest one finish inside another.
+    JobHandle last = jobs.Schedule([] {});
+    for (int i = 0; i < 100000; ++i) last = jobs.ScheduleParallelForDeferred(&zero, [](int32_t) {}, last);
+    std::atomic<int> tail{0};
+    last = jobs.Schedule([&] { tail++; }, last);
+    jobs.Wait(last);
+    EXPECT_EQ(tail.load(), 1);
+
+    // Many jobs behind one: every one runs once its dependency finished.
+    std::atomic<bool> gate{false};
+    JobHandle root = jobs.Schedule([&] {
+        while (!gate.load()) std::this_thread::yield();
+    });
+    std::atomic<int> ran{0};
+    std::vector<JobHandle> fan;
+    for (int i = 0; i < 3000; ++i) fan.push_back(jobs.Schedule([&] { ran++; }, root));
+    gate = true;
+    for (const JobHandle& job : fan) jobs.Wait(job);
+    EXPECT_EQ(ran.load(), 3000);
+}
+
+TEST(JobSystem, MoreReadyJobsThanTheTicketRingHoldsAllRun) {
+    JobSystem jobs(0); // nothing drains the ring until the waits
+    std::atomic<int> ran{0};
+    std::vector<JobHandle> all;
+    for (int i = 0; i < 5000; ++i) all.push_back(jobs.ScheduleParallelFor(3, [&](int32_t) { ran++; }));
+    jobs.Wait(all.back());
+    for (const JobHandle& job : all) jobs.Wait(job);
+    EXPECT_EQ(ran.load(), 15000);
+}
+
+TEST(JobSystem, ParkedWorkersWakeForNewWork) {
+    JobSystem jobs(3);
+    for (int round = 0; round < 5; ++round) {
+        // Long enough for every worker to stop spinning and sleep.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::atomic<int> ran{0};
+        JobHandle job = jobs.ScheduleParallelFor(6, [&](int32_t) { ran++; });
+        // Nobody waits: the workers alone must pick it up (a generous bound
+        // that only a missed wake-up can exceed).
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!jobs.IsFinished(job) && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+        ASSERT_TRUE(jobs.IsFinished(job)) << "round " << round;
+        EXPECT_EQ(ran.load(), 6);
+    }
+}
+
+TEST(JobSystem, HandlesKeepTheJobAliveAndReleaseItsCaptures) {
+    auto held = std::make_shared<int>(7);
+    std::weak_ptr<int> watch = held;
+    JobSystem jobs(2);
+    JobHandle job = jobs.Schedule([keep = std::move(held)] { EXPECT_EQ(*keep, 7); });
+    JobHandle copy = job;
+    jobs.Wait(copy);
+    EXPECT_TRUE(jobs.IsFinished(job));
+    EXPECT_TRUE(watch.expired()); // a finished job drops what its work captured
+    job = JobHandle();
+    EXPECT_TRUE(jobs.IsFinished(copy));
+}
