@@ -236,15 +236,27 @@ int32_t KvWorldObjectAttachSkin(int32_t _worldID, int32_t _objectID, int32_t _sk
                             });
 }
 
-int32_t KvWorldObjectAttachJoint(int32_t _worldID, int32_t _objectID, int32_t _baseID, int32_t _jointID,
-                                 int32_t& _instanceID) {
-    return WithObjectRecord(_worldID, _objectID, KvGlobals::Get()->joints, _jointID, KvNoJoint,
-                            [&](KvWorld* w, KvObject& o, KvJoint* joint) -> int32_t {
+namespace {
+
+// Joints and motors act on the object's soft body, so it must have one.
+template <typename R>
+int32_t AttachToSoftBody(int32_t _worldID, int32_t _objectID, int32_t _baseID, KvPool<KvPtr<R>>& _pool,
+                         int32_t _recordID, int32_t _missing, uint32_t (*_attach)(KvWorld*, uint32_t, uint32_t, R*),
+                         int32_t& _instanceID) {
+    return WithObjectRecord(_worldID, _objectID, _pool, _recordID, _missing,
+                            [&](KvWorld* w, KvObject& o, R* record) -> int32_t {
                                 if (!w->trusses.Exists(o.trussID)) return KvNoTruss;
-                                _instanceID =
-                                    int32_t(KvWorldOps::AttachJoint(w, uint32_t(_objectID), uint32_t(_baseID), joint));
+                                _instanceID = int32_t(_attach(w, uint32_t(_objectID), uint32_t(_baseID), record));
                                 return KvOk;
                             });
+}
+
+} // namespace
+
+int32_t KvWorldObjectAttachJoint(int32_t _worldID, int32_t _objectID, int32_t _baseID, int32_t _jointID,
+                                 int32_t& _instanceID) {
+    return AttachToSoftBody(_worldID, _objectID, _baseID, KvGlobals::Get()->joints, _jointID, KvNoJoint,
+                            KvWorldOps::AttachJoint, _instanceID);
 }
 
 int32_t KvWorldObjectDetachJoint(int32_t _worldID, int32_t _objectID, int32_t _instanceID) {
@@ -255,13 +267,8 @@ int32_t KvWorldObjectDetachJoint(int32_t _worldID, int32_t _objectID, int32_t _i
 
 int32_t KvWorldObjectAttachMotor(int32_t _worldID, int32_t _objectID, int32_t _baseID, int32_t _motorID,
                                  int32_t& _instanceID) {
-    return WithObjectRecord(_worldID, _objectID, KvGlobals::Get()->motors, _motorID, KvNoMotor,
-                            [&](KvWorld* w, KvObject& o, KvMotor* motor) -> int32_t {
-                                if (!w->trusses.Exists(o.trussID)) return KvNoTruss;
-                                _instanceID =
-                                    int32_t(KvWorldOps::AttachMotor(w, uint32_t(_objectID), uint32_t(_baseID), motor));
-                                return KvOk;
-                            });
+    return AttachToSoftBody(_worldID, _objectID, _baseID, KvGlobals::Get()->motors, _motorID, KvNoMotor,
+                            KvWorldOps::AttachMotor, _instanceID);
 }
 
 int32_t KvWorldObjectDetachMotor(int32_t _worldID, int32_t _objectID, int32_t _instanceID) {

@@ -118,6 +118,17 @@ void DestroyChain(KvPool<Item>& _pool, uint32_t _head) {
     chain.Dispose();
 }
 
+// Spawns a joint or motor and makes it the head of the object's chain `_head`.
+template <typename Item, typename Instance, typename Record>
+uint32_t AttachToChain(KvWorld* _world, KvPool<Item>& _pool, uint32_t KvObject::*_head, uint32_t _objectID,
+                       uint32_t _baseID, Record* _record) {
+    if (_pool.IsFull()) return KvNone;
+    Instance* instance = Instance::Spawn(_record, _world, _objectID, _baseID);
+    KvObject& o = _world->objects.Get(_objectID);
+    o.*_head = _pool.Add(Item{instance, _objectID, o.*_head});
+    return o.*_head;
+}
+
 template <typename Item, typename Instance>
 void DetachFromChain(KvPool<Item>& _pool, uint32_t& _head, uint32_t _itemID) {
     uint32_t* link = &_head;
@@ -231,11 +242,8 @@ uint32_t KvWorldOps::AttachShape(KvWorld* _world, uint32_t _objectID, KvShape* _
 }
 
 uint32_t KvWorldOps::AttachJoint(KvWorld* _world, uint32_t _objectID, uint32_t _baseID, KvJoint* _joint) {
-    if (_world->joints.IsFull()) return KvNone;
-    KvJointInstance* instance = KvJointInstance::Spawn(_joint, _world, _objectID, _baseID);
-    KvObject& o = _world->objects.Get(_objectID);
-    o.jointID = _world->joints.Add(KvJointItem{instance, _objectID, o.jointID});
-    return o.jointID;
+    return AttachToChain<KvJointItem, KvJointInstance>(_world, _world->joints, &KvObject::jointID, _objectID, _baseID,
+                                                       _joint);
 }
 
 void KvWorldOps::DetachJoint(KvWorld* _world, uint32_t _objectID, uint32_t _jointID) {
@@ -243,11 +251,8 @@ void KvWorldOps::DetachJoint(KvWorld* _world, uint32_t _objectID, uint32_t _join
 }
 
 uint32_t KvWorldOps::AttachMotor(KvWorld* _world, uint32_t _objectID, uint32_t _baseID, KvMotor* _motor) {
-    if (_world->motors.IsFull()) return KvNone;
-    KvMotorInstance* instance = KvMotorInstance::Spawn(_motor, _world, _objectID, _baseID);
-    KvObject& o = _world->objects.Get(_objectID);
-    o.motorID = _world->motors.Add(KvMotorItem{instance, _objectID, o.motorID});
-    return o.motorID;
+    return AttachToChain<KvMotorItem, KvMotorInstance>(_world, _world->motors, &KvObject::motorID, _objectID, _baseID,
+                                                       _motor);
 }
 
 void KvWorldOps::DetachMotor(KvWorld* _world, uint32_t _objectID, uint32_t _motorID) {
