@@ -16,9 +16,13 @@ inline KvWorld* FindWorld(int32_t _worldID) {
     return g->worlds.Exists(uint32_t(_worldID)) ? g->worlds.Get(uint32_t(_worldID)).P : nullptr;
 }
 
-inline KvObject* FindObject(KvWorld* _world, int32_t _objectID) {
-    return _world->objects.Exists(uint32_t(_objectID)) ? &_world->objects.Get(uint32_t(_objectID)) : nullptr;
+// The item of a world pool (`w->objects`, `w->groups`, `w->contacts`, ...).
+template <typename Item>
+Item* FindItem(KvPool<Item>& _pool, int32_t _id) {
+    return _pool.Exists(uint32_t(_id)) ? &_pool.Get(uint32_t(_id)) : nullptr;
 }
+
+inline KvObject* FindObject(KvWorld* _world, int32_t _objectID) { return FindItem(_world->objects, _objectID); }
 
 template <typename R>
 R* FindRecord(KvPool<KvPtr<R>>& _pool, int32_t _id) {
@@ -28,7 +32,8 @@ R* FindRecord(KvPool<KvPtr<R>>& _pool, int32_t _id) {
 // The instance of an item pool of a world (`w->trusses`, `w->rigids`, ...).
 template <typename Item>
 auto FindInstance(KvPool<Item>& _pool, int32_t _id) -> decltype(_pool.Get(0u).instance) {
-    return _pool.Exists(uint32_t(_id)) ? _pool.Get(uint32_t(_id)).instance : nullptr;
+    Item* item = FindItem(_pool, _id);
+    return item ? item->instance : nullptr;
 }
 
 inline int32_t Flag(bool _yes) { return _yes ? 1 : 0; }

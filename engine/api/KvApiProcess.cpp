@@ -70,11 +70,9 @@ int32_t KvDebugGetLinesCount(int32_t& _count) {
 }
 
 int32_t KvDebugGetLines(Vec3* _start, Vec3* _end, Vec4* _color, int32_t _offset, int32_t _count) {
-    for (int32_t i = 0; i < _count; ++i) {
-        _start[i] = KvDebug::s_start[_offset + i];
-        _end[i] = KvDebug::s_end[_offset + i];
-        _color[i] = KvDebug::s_color[_offset + i];
-    }
+    KvDebug::s_start.Read(_offset, _start, _count);
+    KvDebug::s_end.Read(_offset, _end, _count);
+    KvDebug::s_color.Read(_offset, _color, _count);
     return KvOk;
 }
 

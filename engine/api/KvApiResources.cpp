@@ -58,10 +58,14 @@ uint32_t* U(int32_t* _p) { return reinterpret_cast<uint32_t*>(_p); }
 
 } // namespace
 
+// The create, exists and destroy every resource family has.
+#define KV_RECORD_FAMILY(Name, pool, missing)                                                                          \
+    int32_t KvCreate##Name(int32_t& _id) { return CreateRecord(G().pool, _id); }                                       \
+    int32_t Kv##Name##Exists(int32_t _id, int32_t& _yes) { return RecordExists(G().pool, _id, _yes); }                 \
+    int32_t KvDestroy##Name(int32_t _id) { return DestroyRecord(G().pool, _id, missing); }
+
 // Truss family.
-int32_t KvCreateTruss(int32_t& _trussID) { return CreateRecord(G().trusses, _trussID); }
-int32_t KvTrussExists(int32_t _trussID, int32_t& _yes) { return RecordExists(G().trusses, _trussID, _yes); }
-int32_t KvDestroyTruss(int32_t _trussID) { return DestroyRecord(G().trusses, _trussID, KvNoTruss); }
+KV_RECORD_FAMILY(Truss, trusses, KvNoTruss)
 
 int32_t KvTrussSetNodeCount(int32_t _trussID, int32_t _count) {
     return WithRecord(G().trusses, _trussID, KvNoTruss, [&](KvTruss& t) { t.AllocateNodes(_count); });
@@ -119,9 +123,7 @@ int32_t KvTrussSetReferenceNodes(int32_t _trussID, const int32_t (&_nodes)[3]) {
 }
 
 // Rigid family.
-int32_t KvCreateRigid(int32_t& _rigidID) { return CreateRecord(G().rigids, _rigidID); }
-int32_t KvRigidExists(int32_t _rigidID, int32_t& _yes) { return RecordExists(G().rigids, _rigidID, _yes); }
-int32_t KvDestroyRigid(int32_t _rigidID) { return DestroyRecord(G().rigids, _rigidID, KvNoRigid); }
+KV_RECORD_FAMILY(Rigid, rigids, KvNoRigid)
 int32_t KvRigidSetType(int32_t _rigidID, int32_t _type) {
     return WithRecord(G().rigids, _rigidID, KvNoRigid, [&](KvRigid& r) { r.type = uint32_t(_type); });
 }
@@ -149,9 +151,7 @@ int32_t KvRigidGetMass(int32_t _rigidID, float& _mass, float (&_com)[3], float (
 }
 
 // Skin family.
-int32_t KvCreateSkin(int32_t& _skinID) { return CreateRecord(G().skins, _skinID); }
-int32_t KvSkinExists(int32_t _skinID, int32_t& _yes) { return RecordExists(G().skins, _skinID, _yes); }
-int32_t KvDestroySkin(int32_t _skinID) { return DestroyRecord(G().skins, _skinID, KvNoSkin); }
+KV_RECORD_FAMILY(Skin, skins, KvNoSkin)
 int32_t KvSkinSetBoneCount(int32_t _skinID, int32_t _count) {
     return WithRecord(G().skins, _skinID, KvNoSkin, [&](KvSkin& s) { s.AllocateBones(_count); });
 }
@@ -161,27 +161,21 @@ int32_t KvSkinGetBoneCount(int32_t _skinID, int32_t& _count) {
 int32_t KvSkinSetBones(int32_t _skinID, const int32_t* _face, const float* _width, const float* _height,
                        const float* _skew, const Mat4* _binding, int32_t _offset, int32_t _count) {
     return WithRecord(G().skins, _skinID, KvNoSkin, [&](KvSkin& s) {
-        for (int32_t i = 0; i < _count; ++i) {
-            const int32_t k = _offset + i;
-            s.boneFace[k] = uint32_t(_face[i]);
-            s.boneWidth[k] = _width[i];
-            s.boneHeight[k] = _height[i];
-            s.boneSkew[k] = _skew[i];
-            s.boneBinding[k] = _binding[i];
-        }
+        s.boneFace.Write(_offset, U(_face), _count);
+        s.boneWidth.Write(_offset, _width, _count);
+        s.boneHeight.Write(_offset, _height, _count);
+        s.boneSkew.Write(_offset, _skew, _count);
+        s.boneBinding.Write(_offset, _binding, _count);
     });
 }
 int32_t KvSkinGetBones(int32_t _skinID, int32_t* _face, float* _width, float* _height, float* _skew, Mat4* _binding,
                        int32_t _offset, int32_t _count) {
     return WithRecord(G().skins, _skinID, KvNoSkin, [&](KvSkin& s) {
-        for (int32_t i = 0; i < _count; ++i) {
-            const int32_t k = _offset + i;
-            _face[i] = int32_t(s.boneFace[k]);
-            _width[i] = s.boneWidth[k];
-            _height[i] = s.boneHeight[k];
-            _skew[i] = s.boneSkew[k];
-            _binding[i] = s.boneBinding[k];
-        }
+        s.boneFace.Read(_offset, U(_face), _count);
+        s.boneWidth.Read(_offset, _width, _count);
+        s.boneHeight.Read(_offset, _height, _count);
+        s.boneSkew.Read(_offset, _skew, _count);
+        s.boneBinding.Read(_offset, _binding, _count);
     });
 }
 int32_t KvSkinSetVertexCount(int32_t _skinID, int32_t _count) {
@@ -193,33 +187,19 @@ int32_t KvSkinGetVertexCount(int32_t _skinID, int32_t& _count) {
 int32_t KvSkinSetVertices(int32_t _skinID, const int32_t* _bones, const float* _weights, int32_t _offset,
                           int32_t _count) {
     return WithRecord(G().skins, _skinID, KvNoSkin, [&](KvSkin& s) {
-        for (int32_t i = 0; i < 4 * _count; ++i) {
-            s.vertexBones[4 * _offset + i] = uint32_t(_bones[i]);
-            s.vertexWeights[4 * _offset + i] = _weights[i];
-        }
+        s.vertexBones.Write(4 * _offset, U(_bones), 4 * _count);
+        s.vertexWeights.Write(4 * _offset, _weights, 4 * _count);
     });
 }
 int32_t KvSkinGetVertices(int32_t _skinID, int32_t* _bones, float* _weights, int32_t _offset, int32_t _count) {
     return WithRecord(G().skins, _skinID, KvNoSkin, [&](KvSkin& s) {
-        for (int32_t i = 0; i < 4 * _count; ++i) {
-            _bones[i] = int32_t(s.vertexBones[4 * _offset + i]);
-            _weights[i] = s.vertexWeights[4 * _offset + i];
-        }
+        s.vertexBones.Read(4 * _offset, U(_bones), 4 * _count);
+        s.vertexWeights.Read(4 * _offset, _weights, 4 * _count);
     });
 }
 
 // Matter family.
-int32_t KvCreateMatter(int32_t& _matterID) {
-    int32_t status = CreateRecord(G().matters, _matterID);
-    if (_matterID != -1) {
-        KvMatter* m = G().matters.Get(uint32_t(_matterID)).P;
-        m->staticFriction = KvMatter::DefaultFriction;
-        m->slidingFriction = KvMatter::DefaultFriction;
-    }
-    return status;
-}
-int32_t KvMatterExists(int32_t _matterID, int32_t& _yes) { return RecordExists(G().matters, _matterID, _yes); }
-int32_t KvDestroyMatter(int32_t _matterID) { return DestroyRecord(G().matters, _matterID, KvNoMatter); }
+KV_RECORD_FAMILY(Matter, matters, KvNoMatter)
 int32_t KvMatterSetStaticFriction(int32_t _matterID, float _friction) {
     return WithRecord(G().matters, _matterID, KvNoMatter, [&](KvMatter& m) { m.staticFriction = _friction; });
 }
@@ -257,9 +237,7 @@ int32_t BoundResource(int32_t _shapeID, uint32_t _type, int32_t& _resourceID) {
 
 } // namespace
 
-int32_t KvCreateShape(int32_t& _shapeID) { return CreateRecord(G().shapes, _shapeID); }
-int32_t KvShapeExists(int32_t _shapeID, int32_t& _yes) { return RecordExists(G().shapes, _shapeID, _yes); }
-int32_t KvDestroyShape(int32_t _shapeID) { return DestroyRecord(G().shapes, _shapeID, KvNoShape); }
+KV_RECORD_FAMILY(Shape, shapes, KvNoShape)
 int32_t KvShapeGetType(int32_t _shapeID, int32_t& _type) {
     return WithRecord(G().shapes, _shapeID, KvNoShape, [&](KvShape& s) { _type = int32_t(s.type); });
 }
@@ -303,9 +281,7 @@ int32_t KvShapeGetMatters(int32_t _shapeID, int32_t* _matter, int32_t _offset, i
 }
 
 // Joint family.
-int32_t KvCreateJoint(int32_t& _jointID) { return CreateRecord(G().joints, _jointID); }
-int32_t KvJointExists(int32_t _jointID, int32_t& _yes) { return RecordExists(G().joints, _jointID, _yes); }
-int32_t KvDestroyJoint(int32_t _jointID) { return DestroyRecord(G().joints, _jointID, KvNoJoint); }
+KV_RECORD_FAMILY(Joint, joints, KvNoJoint)
 int32_t KvJointSetFlags(int32_t _jointID, int32_t _flags) {
     return WithRecord(G().joints, _jointID, KvNoJoint, [&](KvJoint& j) { j.flags = uint32_t(_flags); });
 }
@@ -333,9 +309,7 @@ int32_t KvJointSnapToEdge(int32_t _jointID, int32_t _node, float _minLimit, floa
 }
 
 // Motor family.
-int32_t KvCreateMotor(int32_t& _motorID) { return CreateRecord(G().motors, _motorID); }
-int32_t KvMotorExists(int32_t _motorID, int32_t& _yes) { return RecordExists(G().motors, _motorID, _yes); }
-int32_t KvDestroyMotor(int32_t _motorID) { return DestroyRecord(G().motors, _motorID, KvNoMotor); }
+KV_RECORD_FAMILY(Motor, motors, KvNoMotor)
 int32_t KvMotorSetAxis(int32_t _motorID, int32_t _node0, int32_t _node1) {
     return WithRecord(G().motors, _motorID, KvNoMotor, [&](KvMotor& m) {
         m.axis0 = uint32_t(_node0);
@@ -350,9 +324,7 @@ int32_t KvMotorGetAxis(int32_t _motorID, int32_t& _node0, int32_t& _node1) {
 }
 
 // Mesh family.
-int32_t KvCreateMesh(int32_t& _meshID) { return CreateRecord(G().meshes, _meshID); }
-int32_t KvMeshExists(int32_t _meshID, int32_t& _yes) { return RecordExists(G().meshes, _meshID, _yes); }
-int32_t KvDestroyMesh(int32_t _meshID) { return DestroyRecord(G().meshes, _meshID, KvNoMesh); }
+KV_RECORD_FAMILY(Mesh, meshes, KvNoMesh)
 int32_t KvMeshSetVertexCount(int32_t _meshID, int32_t _count) {
     return WithRecord(G().meshes, _meshID, KvNoMesh, [&](KvMesh& m) { m.AllocateVertices(_count); });
 }
@@ -388,9 +360,7 @@ int32_t KvMeshGetFaces(int32_t _meshID, int32_t* _vertices, int32_t* _matter, in
 }
 
 // Terrain family.
-int32_t KvCreateTerrain(int32_t& _terrainID) { return CreateRecord(G().terrains, _terrainID); }
-int32_t KvTerrainExists(int32_t _terrainID, int32_t& _yes) { return RecordExists(G().terrains, _terrainID, _yes); }
-int32_t KvDestroyTerrain(int32_t _terrainID) { return DestroyRecord(G().terrains, _terrainID, KvNoTerrain); }
+KV_RECORD_FAMILY(Terrain, terrains, KvNoTerrain)
 int32_t KvTerrainSetHeightmapSize(int32_t _terrainID, int32_t _sizeX, int32_t _sizeY) {
     return WithRecord(G().terrains, _terrainID, KvNoTerrain,
                       [&](KvTerrain& t) { t.AllocateHeightmap(uint32_t(_sizeX), uint32_t(_sizeY)); });
@@ -421,9 +391,7 @@ int32_t KvTerrainGetExtents(int32_t _terrainID, Vec3& _extents) {
 }
 
 // Convex family.
-int32_t KvCreateConvex(int32_t& _convexID) { return CreateRecord(G().convexes, _convexID); }
-int32_t KvConvexExists(int32_t _convexID, int32_t& _yes) { return RecordExists(G().convexes, _convexID, _yes); }
-int32_t KvDestroyConvex(int32_t _convexID) { return DestroyRecord(G().convexes, _convexID, KvNoConvex); }
+KV_RECORD_FAMILY(Convex, convexes, KvNoConvex)
 int32_t KvConvexSetVertexCount(int32_t _convexID, int32_t _count) {
     return WithRecord(G().convexes, _convexID, KvNoConvex, [&](KvConvex& c) { c.AllocateVertices(_count); });
 }
@@ -441,5 +409,7 @@ int32_t KvConvexSetMargin(int32_t _convexID, float _margin) {
 int32_t KvConvexGetMargin(int32_t _convexID, float& _margin) {
     return WithRecord(G().convexes, _convexID, KvNoConvex, [&](KvConvex& c) { _margin = c.margin; });
 }
+
+#undef KV_RECORD_FAMILY
 
 } // namespace Lattix

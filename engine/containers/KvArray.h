@@ -63,6 +63,15 @@ struct KvArray {
         }
     }
 
+    // Copy `_count` elements between a caller's buffer and this array from
+    // element `_at` on, as the API's ranged setters and getters do.
+    void Write(int32_t _at, const T* _values, int32_t _count) {
+        for (int32_t i = 0; i < _count; ++i) Ptr[_at + i] = _values[i];
+    }
+    void Read(int32_t _at, T* _values, int32_t _count) const {
+        for (int32_t i = 0; i < _count; ++i) _values[i] = Ptr[_at + i];
+    }
+
     // Byte-wise search: 0.0 does not match -0.0, a NaN matches its own bits.
     int32_t IndexOf(const T& _value) const {
         for (int32_t i = 0; i < Length; ++i) {

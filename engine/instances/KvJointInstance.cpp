@@ -41,6 +41,16 @@ Vec4 RangeImpulse(const Vec4& _n, float _vn, float _r, float _min, float _max, f
     return _n * lambda;
 }
 
+// Runs `_solve(i)` for each snap of `_state` that still acts.
+template <typename Solve>
+void ForActingSnaps(const KvJointInstance::Snaps& _state, const KvJoint::Snaps& _record, Solve&& _solve) {
+    const int32_t n = _state.Count(_record);
+    for (int32_t i = 0; i < n; ++i) {
+        if ((_state.flags[i] | _record.flags[i]) & Inert) continue;
+        _solve(i);
+    }
+}
+
 } // namespace
 
 void KvJointInstance::Snaps::Init(const KvJoint::Snaps& _record) {
@@ -103,9 +113,12 @@ void KvJointInstance::Solve(float _dT) {
         return;
     }
     if (!prepared) Prepare();
-    SolvePSnaps(_dT);
-    SolveNSnaps(_dT);
-    SolveESnaps(_dT);
+    KvTrussInstance* a = GetTruss();
+    if (!a) return;
+    SolvePSnaps(*a, _dT);
+    if (!HasBase()) return;
+    SolveNSnaps(*a, *GetBase(), _dT);
+    SolveESnaps(*a, *GetBase(), _dT);
 }
 
 void KvJointInstance::Solved(float _dT) {
@@ -154,30 +167,26 @@ void KvJointInstance::WearSnaps(Snaps& _state, const KvJoint::Snaps& _record, fl
 }
 
 // Point snaps towards a point fixed in the base's frame (the world's without a base).
-void KvJointInstance::SolvePSnaps(float _dT) {
-    KvTrussInstance* a = GetTruss();
-    if (!a) return;
+void KvJointInstance::SolvePSnaps(KvTrussInstance& _a, float _dT) {
     if (world->objects.Exists(baseID)) {
         const uint32_t rigidID = world->objects.Get(baseID).rigidID;
         if (world->rigids.Exists(rigidID)) {
-            SolvePSnapsRigid(*a, world->rigids.Get(rigidID).instance, _dT);
+            SolvePSnapsRigid(_a, world->rigids.Get(rigidID).instance, _dT);
             return;
         }
     }
     const KvJoint::Snaps& rec = joint->psnaps;
     const Mat4 m = ObjectTransformOrIdentity(baseID);
-    const Vec4 origin = a->GetTransform().c3;
+    const Vec4 origin = _a.GetTransform().c3;
     const float idT = KvMath::rcp(_dT);
-    const int32_t n = psnaps.Count(rec);
-    for (int32_t i = 0; i < n; ++i) {
-        if ((psnaps.flags[i] | rec.flags[i]) & Inert) continue;
+    ForActingSnaps(psnaps, rec, [&](int32_t i) {
         const uint32_t node = rec.nodeA[i];
-        const float mA = a->truss->nodeIMass[node] * a->imassScale;
-        Vec4& v = a->velocity[node];
+        const float mA = _a.truss->nodeIMass[node] * _a.imassScale;
+        Vec4& v = _a.velocity[node];
         const Vec4 old = psnaps.impulse[i];
         v = v + old * mA;
 
-        const Vec4 d = (origin + a->position[node]) - KvMath::mul(m, rec.pointB[i]);
+        const Vec4 d = (origin + _a.position[node]) - KvMath::mul(m, rec.pointB[i]);
         const float r = Norm3(d);
         const float lo = rec.limits[2 * i], hi = rec.limits[2 * i + 1];
         Vec4 j{0.0f, 0.0f, 0.0f, 0.0f};
@@ -191,31 +200,28 @@ void KvJointInstance::SolvePSnaps(float _dT) {
         j = Fatigue(psnaps, rec, i, j, _dT);
         psnaps.impulse[i] = j;
         v = v - j * mA;
-    }
+    });
 }
 
 // Point snaps on a rigid base: a two-way body takes the impulse, the others
 // store the reaction for their caller outside the engine.
 void KvJointInstance::SolvePSnapsRigid(KvTrussInstance& _a, KvRigidInstance* _rigid, float _dT) {
-    KvTrussInstance* a = &_a;
     const KvJoint::Snaps& rec = joint->psnaps;
     const bool twoWay = _rigid->rigid->type == 2;
     const Mat4 m = world->ObjectTransform(baseID);
-    const Vec4 origin = a->GetTransform().c3;
+    const Vec4 origin = _a.GetTransform().c3;
     const float idT = KvMath::rcp(_dT);
-    const int32_t n = psnaps.Count(rec);
-    for (int32_t i = 0; i < n; ++i) {
-        if ((psnaps.flags[i] | rec.flags[i]) & Inert) continue;
+    ForActingSnaps(psnaps, rec, [&](int32_t i) {
         const uint32_t node = rec.nodeA[i];
-        const float mA = a->truss->nodeIMass[node] * a->imassScale;
-        Vec4& v = a->velocity[node];
+        const float mA = _a.truss->nodeIMass[node] * _a.imassScale;
+        Vec4& v = _a.velocity[node];
         const Vec4 old = psnaps.impulse[i];
         const Vec4 b = KvMath::mul(m, rec.pointB[i]);
         const Vec3 b3 = KvXyz(b);
         if (twoWay) _rigid->ApplyImpulse(b3, -KvXyz(old));
         v = v + old * mA;
 
-        const Vec4 d = (origin + a->position[node]) - b;
+        const Vec4 d = (origin + _a.position[node]) - b;
         const float r = Norm3(d);
         const Vec4 vr = v - KvDirection(_rigid->PointVelocity(b3));
         const float lo = rec.limits[2 * i], hi = rec.limits[2 * i + 1];
@@ -242,31 +248,26 @@ void KvJointInstance::SolvePSnapsRigid(KvTrussInstance& _a, KvRigidInstance* _ri
         } else {
             _rigid->StoreImpulse(b3, KvXyz((j - old) * mA * KvMath::rcp(mA + kr)));
         }
-    }
+    });
 }
 
 // Node snaps towards a node of the base's soft body.
-void KvJointInstance::SolveNSnaps(float _dT) {
-    KvTrussInstance* a = GetTruss();
-    if (!a || !HasBase()) return;
-    KvTrussInstance* base = GetBase();
+void KvJointInstance::SolveNSnaps(KvTrussInstance& _a, KvTrussInstance& _base, float _dT) {
     const KvJoint::Snaps& rec = joint->nsnaps;
-    const Vec4 originA = a->GetTransform().c3;
-    const Vec4 originB = base->GetTransform().c3;
+    const Vec4 originA = _a.GetTransform().c3;
+    const Vec4 originB = _base.GetTransform().c3;
     const float idT = KvMath::rcp(_dT);
-    const int32_t n = nsnaps.Count(rec);
-    for (int32_t i = 0; i < n; ++i) {
-        if ((nsnaps.flags[i] | rec.flags[i]) & Inert) continue;
+    ForActingSnaps(nsnaps, rec, [&](int32_t i) {
         const uint32_t na = rec.nodeA[i], nb = rec.nodesB[i];
-        const float mA = a->truss->nodeIMass[na] * a->imassScale;
-        const float mB = base->truss->nodeIMass[nb] * base->imassScale;
+        const float mA = _a.truss->nodeIMass[na] * _a.imassScale;
+        const float mB = _base.truss->nodeIMass[nb] * _base.imassScale;
         const float k = KvMath::rcp(mA + mB);
         const Vec4 old = nsnaps.impulse[i];
-        const Vec4 vA = a->velocity[na] + old * mA;
-        const Vec4 vB = base->velocity[nb] - old * mB;
+        const Vec4 vA = _a.velocity[na] + old * mA;
+        const Vec4 vB = _base.velocity[nb] - old * mB;
         const Vec4 vr = vA - vB;
 
-        const Vec4 d = (originA + a->position[na]) - (originB + base->position[nb]);
+        const Vec4 d = (originA + _a.position[na]) - (originB + _base.position[nb]);
         const float r = Norm3(d);
         const float lo = rec.limits[2 * i], hi = rec.limits[2 * i + 1];
         Vec4 j;
@@ -278,50 +279,45 @@ void KvJointInstance::SolveNSnaps(float _dT) {
         }
         j = Fatigue(nsnaps, rec, i, j, _dT);
         nsnaps.impulse[i] = j;
-        a->velocity[na] = vA - j * mA;
-        base->velocity[nb] = vB + j * mB;
-    }
+        _a.velocity[na] = vA - j * mA;
+        _base.velocity[nb] = vB + j * mB;
+    });
 }
 
 // Edge snaps to the line through two base nodes, which answers as a rigid rod;
 // node A slides freely along the line.
-void KvJointInstance::SolveESnaps(float _dT) {
-    KvTrussInstance* a = GetTruss();
-    if (!a || !HasBase()) return;
-    KvTrussInstance* base = GetBase();
+void KvJointInstance::SolveESnaps(KvTrussInstance& _a, KvTrussInstance& _base, float _dT) {
     const KvJoint::Snaps& rec = joint->esnaps;
-    const Vec4 originA = a->GetTransform().c3;
-    const Vec4 originB = base->GetTransform().c3;
+    const Vec4 originA = _a.GetTransform().c3;
+    const Vec4 originB = _base.GetTransform().c3;
     const float idT = KvMath::rcp(_dT);
-    const int32_t n = esnaps.Count(rec);
-    for (int32_t i = 0; i < n; ++i) {
-        if ((esnaps.flags[i] | rec.flags[i]) & Inert) continue;
+    ForActingSnaps(esnaps, rec, [&](int32_t i) {
         const uint32_t na = rec.nodeA[i], n0 = rec.nodesB[2 * i], n1 = rec.nodesB[2 * i + 1];
-        const Vec4 pa = originA + a->position[na];
-        const Vec4 b0 = originB + base->position[n0];
-        const Vec4 b1 = originB + base->position[n1];
+        const Vec4 pa = originA + _a.position[na];
+        const Vec4 b0 = originB + _base.position[n0];
+        const Vec4 b1 = originB + _base.position[n1];
         const Vec4 e = b1 - b0;
         const float ee = KvMath::dot3(e, e);
-        const float m0 = base->truss->nodeMass[n0] * base->massScale;
-        const float m1 = base->truss->nodeMass[n1] * base->massScale;
+        const float m0 = _base.truss->nodeMass[n0] * _base.massScale;
+        const float m1 = _base.truss->nodeMass[n1] * _base.massScale;
         float mass, mE, inertia, iE;
         Vec3 c;
         KvMass::Mass2(KvXyz(b0), KvXyz(b1), m0, m1, mass, mE, c, inertia, iE);
         // Coincident base nodes span no line and no rod: the snap rests this substep.
-        if (!(ee > 0.0f) || !std::isfinite(iE)) continue;
+        if (!(ee > 0.0f) || !std::isfinite(iE)) return;
 
         const float t = KvMath::dot3(pa - b0, e) * KvMath::rcp(ee);
         const Vec4 p = b0 + e * t;
         const Vec4 d = pa - p;
         const float r = Norm3(d);
         const Vec3 r0 = KvXyz(b0) - c, r1 = KvXyz(b1) - c, rp = KvXyz(p) - c;
-        const float mA = a->truss->nodeIMass[na] * a->imassScale;
+        const float mA = _a.truss->nodeIMass[na] * _a.imassScale;
 
         const Vec4 old = esnaps.impulse[i];
         const Vec3 wOld = KvMath::cross(rp, KvXyz(old)) * iE;
-        const Vec4 vA = a->velocity[na] + old * mA;
-        const Vec4 v0 = base->velocity[n0] - (old * mE + KvDirection(KvMath::cross(wOld, r0)));
-        const Vec4 v1 = base->velocity[n1] - (old * mE + KvDirection(KvMath::cross(wOld, r1)));
+        const Vec4 vA = _a.velocity[na] + old * mA;
+        const Vec4 v0 = _base.velocity[n0] - (old * mE + KvDirection(KvMath::cross(wOld, r0)));
+        const Vec4 v1 = _base.velocity[n1] - (old * mE + KvDirection(KvMath::cross(wOld, r1)));
         const Vec4 vr = vA - (v0 + (v1 - v0) * t);
         // Inverse effective mass of node A against the rod at P along a unit direction.
         const auto response = [&](const Vec4& _w) {
@@ -346,10 +342,10 @@ void KvJointInstance::SolveESnaps(float _dT) {
         esnaps.impulse[i] = j;
 
         const Vec3 w = KvMath::cross(rp, KvXyz(j)) * iE;
-        a->velocity[na] = vA - j * mA;
-        base->velocity[n0] = v0 + (j * mE + KvDirection(KvMath::cross(w, r0)));
-        base->velocity[n1] = v1 + (j * mE + KvDirection(KvMath::cross(w, r1)));
-    }
+        _a.velocity[na] = vA - j * mA;
+        _base.velocity[n0] = v0 + (j * mE + KvDirection(KvMath::cross(w, r0)));
+        _base.velocity[n1] = v1 + (j * mE + KvDirection(KvMath::cross(w, r1)));
+    });
 }
 
 } // namespace Lattix

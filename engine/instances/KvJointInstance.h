@@ -67,10 +67,11 @@ struct KvJointInstance {
     static void WearSnaps(Snaps& _state, const KvJoint::Snaps& _record, float _dT);
 
 private:
-    void SolvePSnaps(float _dT);
+    // `_a` is the joint's own soft body, `_base` the base's.
+    void SolvePSnaps(KvTrussInstance& _a, float _dT);
     void SolvePSnapsRigid(KvTrussInstance& _a, KvRigidInstance* _rigid, float _dT);
-    void SolveNSnaps(float _dT);
-    void SolveESnaps(float _dT);
+    void SolveNSnaps(KvTrussInstance& _a, KvTrussInstance& _base, float _dT);
+    void SolveESnaps(KvTrussInstance& _a, KvTrussInstance& _base, float _dT);
 };
 
 } // namespace Lattix

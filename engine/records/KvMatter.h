@@ -17,6 +17,10 @@ struct KvMatter {
     static constexpr float DefaultFriction = 0.5f;
 
     static KvMatter Default() { return KvMatter{0xFFFFFFFFu, DefaultFriction, DefaultFriction, {}}; }
+    void Init() {
+        staticFriction = DefaultFriction;
+        slidingFriction = DefaultFriction;
+    }
     void Dispose() {}
     // A copy of the live matter `_id`, or the default.
     static KvMatter SafeGet(uint32_t _id);

@@ -22,7 +22,7 @@ void KvMesh::SetVertices(const Platform::Vec3* _positions, const Platform::Vec3*
     }
     if (_tangents) {
         tangent.Resize(normal.Length);
-        for (int32_t i = 0; i < _count; ++i) tangent[_offset + i] = _tangents[i];
+        tangent.Write(_offset, _tangents, _count);
     }
     KvBoxOfPoints(position.Ptr + _offset, _count, centre, size);
 }
@@ -35,29 +35,17 @@ void KvMesh::GetVertices(Platform::Vec3* _positions, Platform::Vec3* _normals, P
         _positions[i] = Platform::Vec3{p.x, p.y, p.z};
         _normals[i] = Platform::Vec3{n.x, n.y, n.z};
     }
-    if (_tangents && HasTangents()) {
-        for (int32_t i = 0; i < _count; ++i) _tangents[i] = tangent[_offset + i];
-    }
+    if (_tangents && HasTangents()) tangent.Read(_offset, _tangents, _count);
 }
 
 void KvMesh::SetFaces(const uint32_t* _vertices, const uint32_t* _matter, int32_t _offset, int32_t _count) {
-    for (int32_t i = 0; i < _count; ++i) {
-        const int32_t k = _offset + i;
-        faceVertices[3 * k] = _vertices[3 * i];
-        faceVertices[3 * k + 1] = _vertices[3 * i + 1];
-        faceVertices[3 * k + 2] = _vertices[3 * i + 2];
-        faceMatter[k] = _matter[i];
-    }
+    faceVertices.Write(3 * _offset, _vertices, 3 * _count);
+    faceMatter.Write(_offset, _matter, _count);
 }
 
 void KvMesh::GetFaces(uint32_t* _vertices, uint32_t* _matter, int32_t _offset, int32_t _count) const {
-    for (int32_t i = 0; i < _count; ++i) {
-        const int32_t k = _offset + i;
-        _vertices[3 * i] = faceVertices[3 * k];
-        _vertices[3 * i + 1] = faceVertices[3 * k + 1];
-        _vertices[3 * i + 2] = faceVertices[3 * k + 2];
-        _matter[i] = faceMatter[k];
-    }
+    faceVertices.Read(3 * _offset, _vertices, 3 * _count);
+    faceMatter.Read(_offset, _matter, _count);
 }
 
 void KvMesh::Dispose() {

@@ -37,10 +37,10 @@ struct KvShape {
 
     void AllocateMatters(int32_t _count) { matters.Resize(_count); }
     void SetMatters(const uint32_t* _matter, int32_t _offset, int32_t _count) {
-        for (int32_t i = 0; i < _count; ++i) matters[_offset + i] = _matter[i];
+        matters.Write(_offset, _matter, _count);
     }
     void GetMatters(uint32_t* _matter, int32_t _offset, int32_t _count) const {
-        for (int32_t i = 0; i < _count; ++i) _matter[i] = matters[_offset + i];
+        matters.Read(_offset, _matter, _count);
     }
 
     // Binds the shape for good and builds its neighbour tables from the faces

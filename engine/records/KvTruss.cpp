@@ -69,31 +69,23 @@ void KvTruss::PickReference(int32_t _count) {
 
 void KvTruss::SetLinks(const uint32_t* _nodes, const float* _length, const float* _stiffness, const float* _damping,
                        const float* _elastic, const float* _stretching, int32_t _offset, int32_t _count) {
-    for (int32_t i = 0; i < _count; ++i) {
-        const int32_t k = _offset + i;
-        linkNodes[2 * k] = _nodes[2 * i];
-        linkNodes[2 * k + 1] = _nodes[2 * i + 1];
-        linkLength[k] = _length[i];
-        linkStiffness[k] = _stiffness[i];
-        linkDamping[k] = _damping[i];
-        linkElastic[k] = _elastic[i];
-        linkStretching[k] = _stretching[i];
-    }
+    linkNodes.Write(2 * _offset, _nodes, 2 * _count);
+    linkLength.Write(_offset, _length, _count);
+    linkStiffness.Write(_offset, _stiffness, _count);
+    linkDamping.Write(_offset, _damping, _count);
+    linkElastic.Write(_offset, _elastic, _count);
+    linkStretching.Write(_offset, _stretching, _count);
     MeasureSimdLinks();
 }
 
 void KvTruss::GetLinks(uint32_t* _nodes, float* _length, float* _stiffness, float* _damping, float* _elastic,
                        float* _stretching, int32_t _offset, int32_t _count) const {
-    for (int32_t i = 0; i < _count; ++i) {
-        const int32_t k = _offset + i;
-        _nodes[2 * i] = linkNodes[2 * k];
-        _nodes[2 * i + 1] = linkNodes[2 * k + 1];
-        _length[i] = linkLength[k];
-        _stiffness[i] = linkStiffness[k];
-        _damping[i] = linkDamping[k];
-        _elastic[i] = linkElastic[k];
-        _stretching[i] = linkStretching[k];
-    }
+    linkNodes.Read(2 * _offset, _nodes, 2 * _count);
+    linkLength.Read(_offset, _length, _count);
+    linkStiffness.Read(_offset, _stiffness, _count);
+    linkDamping.Read(_offset, _damping, _count);
+    linkElastic.Read(_offset, _elastic, _count);
+    linkStretching.Read(_offset, _stretching, _count);
 }
 
 // Groups of four links that touch eight distinct nodes, from the start; the
@@ -120,26 +112,16 @@ void KvTruss::MeasureSimdLinks() {
 
 void KvTruss::SetFaces(const uint32_t* _nodes, const uint32_t* _matter, const float* _envelop, int32_t _offset,
                        int32_t _count) {
-    for (int32_t i = 0; i < _count; ++i) {
-        const int32_t k = _offset + i;
-        faceNodes[3 * k] = _nodes[3 * i];
-        faceNodes[3 * k + 1] = _nodes[3 * i + 1];
-        faceNodes[3 * k + 2] = _nodes[3 * i + 2];
-        faceMatter[k] = _matter[i];
-        faceEnvelop[k] = _envelop[i];
-    }
+    faceNodes.Write(3 * _offset, _nodes, 3 * _count);
+    faceMatter.Write(_offset, _matter, _count);
+    faceEnvelop.Write(_offset, _envelop, _count);
     if (FaceCount() != 0) ComputeVolume();
 }
 
 void KvTruss::GetFaces(uint32_t* _nodes, uint32_t* _matter, float* _envelop, int32_t _offset, int32_t _count) const {
-    for (int32_t i = 0; i < _count; ++i) {
-        const int32_t k = _offset + i;
-        _nodes[3 * i] = faceNodes[3 * k];
-        _nodes[3 * i + 1] = faceNodes[3 * k + 1];
-        _nodes[3 * i + 2] = faceNodes[3 * k + 2];
-        _matter[i] = faceMatter[k];
-        _envelop[i] = faceEnvelop[k];
-    }
+    faceNodes.Read(3 * _offset, _nodes, 3 * _count);
+    faceMatter.Read(_offset, _matter, _count);
+    faceEnvelop.Read(_offset, _envelop, _count);
 }
 
 // Signed volume of the tetrahedra from the first face's first node to every face.

@@ -118,6 +118,17 @@ void DestroyChain(KvPool<Item>& _pool, uint32_t _head) {
     chain.Dispose();
 }
 
+// Spawns a joint or motor and makes it the head of the object's chain `_head`.
+template <typename Item, typename Instance, typename Record>
+uint32_t AttachToChain(KvWorld* _world, KvPool<Item>& _pool, uint32_t KvObject::*_head, uint32_t _objectID,
+                       uint32_t _baseID, Record* _record) {
+    if (_pool.IsFull()) return KvNone;
+    Instance* instance = Instance::Spawn(_record, _world, _objectID, _baseID);
+    KvObject& o = _world->objects.Get(_objectID);
+    o.*_head = _pool.Add(Item{instance, _objectID, o.*_head});
+    return o.*_head;
+}
+
 template <typename Item, typename Instance>
 void DetachFromChain(KvPool<Item>& _pool, uint32_t& _head, uint32_t _itemID) {
     uint32_t* link = &_head;
@@ -133,11 +144,32 @@ void DetachFromChain(KvPool<Item>& _pool, uint32_t& _head, uint32_t _itemID) {
     }
 }
 
-// Swap-removes the object at `_index` of `_list`; `_slot` picks which index
-// field of KvObject the list keeps.
-void SwapRemove(KvWorld* _world, KvArray<uint32_t>& _list, uint32_t KvObject::*_slot, uint32_t _objectID) {
+// Spawns the object's instance of `_record` into `_pool`, unless `_slot` of the
+// object already names one, and answers the item's handle.
+template <typename Instance, typename Item, typename Record>
+uint32_t AttachOnce(KvWorld* _world, KvPool<Item>& _pool, uint32_t KvObject::*_slot, uint32_t _objectID,
+                    Record* _record) {
+    KvObject& o = _world->objects.Get(_objectID);
+    if (o.*_slot != KvNone) return o.*_slot;
+    Instance* instance = Instance::Spawn(_record, _world, _objectID);
+    o.*_slot = _pool.Add(Item{instance, _objectID});
+    return o.*_slot;
+}
+
+// The object lists `enabled` and `active`: `_slot` picks the field of KvObject
+// that keeps the object's index in `_list`, KvNone while it is not listed.
+void Join(KvWorld* _world, KvArray<uint32_t>& _list, uint32_t KvObject::*_slot, uint32_t _objectID) {
+    KvObject& o = _world->objects.Get(_objectID);
+    if (o.*_slot != KvNone) return;
+    o.*_slot = uint32_t(_list.Length);
+    _list.Add(_objectID);
+}
+
+// Swap-removes the object from `_list`.
+void Leave(KvWorld* _world, KvArray<uint32_t>& _list, uint32_t KvObject::*_slot, uint32_t _objectID) {
     KvObject& leaving = _world->objects.Get(_objectID);
     const uint32_t index = leaving.*_slot;
+    if (index == KvNone) return;
     const uint32_t last = _list.Last();
     if (_world->objects.Exists(last)) _world->objects.Get(last).*_slot = index;
     _list[index] = last;
@@ -185,27 +217,15 @@ void KvWorldOps::DestroyObject(KvWorld* _world, uint32_t _objectID) {
 }
 
 uint32_t KvWorldOps::AttachTruss(KvWorld* _world, uint32_t _objectID, KvTruss* _truss) {
-    KvObject& o = _world->objects.Get(_objectID);
-    if (o.trussID != KvNone) return o.trussID;
-    KvTrussInstance* instance = KvTrussInstance::Spawn(_truss, _world, _objectID);
-    o.trussID = _world->trusses.Add(KvTrussItem{instance, _objectID});
-    return o.trussID;
+    return AttachOnce<KvTrussInstance>(_world, _world->trusses, &KvObject::trussID, _objectID, _truss);
 }
 
 uint32_t KvWorldOps::AttachRigid(KvWorld* _world, uint32_t _objectID, KvRigid* _rigid) {
-    KvObject& o = _world->objects.Get(_objectID);
-    if (o.rigidID != KvNone) return o.rigidID;
-    KvRigidInstance* instance = KvRigidInstance::Spawn(_rigid, _world, _objectID);
-    o.rigidID = _world->rigids.Add(KvRigidItem{instance, _objectID});
-    return o.rigidID;
+    return AttachOnce<KvRigidInstance>(_world, _world->rigids, &KvObject::rigidID, _objectID, _rigid);
 }
 
 uint32_t KvWorldOps::AttachSkin(KvWorld* _world, uint32_t _objectID, KvSkin* _skin) {
-    KvObject& o = _world->objects.Get(_objectID);
-    if (o.skinID != KvNone) return o.skinID;
-    KvSkinInstance* instance = KvSkinInstance::Spawn(_skin, _world, _objectID);
-    o.skinID = _world->skins.Add(KvSkinItem{instance, _objectID});
-    return o.skinID;
+    return AttachOnce<KvSkinInstance>(_world, _world->skins, &KvObject::skinID, _objectID, _skin);
 }
 
 uint32_t KvWorldOps::AttachShape(KvWorld* _world, uint32_t _objectID, KvShape* _shape) {
@@ -222,11 +242,8 @@ uint32_t KvWorldOps::AttachShape(KvWorld* _world, uint32_t _objectID, KvShape* _
 }
 
 uint32_t KvWorldOps::AttachJoint(KvWorld* _world, uint32_t _objectID, uint32_t _baseID, KvJoint* _joint) {
-    if (_world->joints.IsFull()) return KvNone;
-    KvJointInstance* instance = KvJointInstance::Spawn(_joint, _world, _objectID, _baseID);
-    KvObject& o = _world->objects.Get(_objectID);
-    o.jointID = _world->joints.Add(KvJointItem{instance, _objectID, o.jointID});
-    return o.jointID;
+    return AttachToChain<KvJointItem, KvJointInstance>(_world, _world->joints, &KvObject::jointID, _objectID, _baseID,
+                                                       _joint);
 }
 
 void KvWorldOps::DetachJoint(KvWorld* _world, uint32_t _objectID, uint32_t _jointID) {
@@ -234,11 +251,8 @@ void KvWorldOps::DetachJoint(KvWorld* _world, uint32_t _objectID, uint32_t _join
 }
 
 uint32_t KvWorldOps::AttachMotor(KvWorld* _world, uint32_t _objectID, uint32_t _baseID, KvMotor* _motor) {
-    if (_world->motors.IsFull()) return KvNone;
-    KvMotorInstance* instance = KvMotorInstance::Spawn(_motor, _world, _objectID, _baseID);
-    KvObject& o = _world->objects.Get(_objectID);
-    o.motorID = _world->motors.Add(KvMotorItem{instance, _objectID, o.motorID});
-    return o.motorID;
+    return AttachToChain<KvMotorItem, KvMotorInstance>(_world, _world->motors, &KvObject::motorID, _objectID, _baseID,
+                                                       _motor);
 }
 
 void KvWorldOps::DetachMotor(KvWorld* _world, uint32_t _objectID, uint32_t _motorID) {
@@ -247,33 +261,26 @@ void KvWorldOps::DetachMotor(KvWorld* _world, uint32_t _objectID, uint32_t _moto
 
 void KvWorldOps::Enable(KvWorld* _world, uint32_t _objectID) {
     if (!_world->objects.Exists(_objectID)) return;
-    KvObject& o = _world->objects.Get(_objectID);
-    if (o.enabled != KvNone) return;
-    o.enabled = uint32_t(_world->enabled.Length);
-    _world->enabled.Add(_objectID);
+    Join(_world, _world->enabled, &KvObject::enabled, _objectID);
 }
 
 void KvWorldOps::Activate(KvWorld* _world, uint32_t _objectID) {
     if (!_world->objects.Exists(_objectID)) return;
     Enable(_world, _objectID);
-    KvObject& o = _world->objects.Get(_objectID);
-    if (o.active != KvNone) return;
+    const KvObject& o = _world->objects.Get(_objectID);
     if (o.trussID == KvNone && o.rigidID == KvNone) return;
-    o.active = uint32_t(_world->active.Length);
-    _world->active.Add(_objectID);
+    Join(_world, _world->active, &KvObject::active, _objectID);
 }
 
 void KvWorldOps::Deactivate(KvWorld* _world, uint32_t _objectID) {
     if (!_world->objects.Exists(_objectID)) return;
-    if (_world->objects.Get(_objectID).active == KvNone) return;
-    SwapRemove(_world, _world->active, &KvObject::active, _objectID);
+    Leave(_world, _world->active, &KvObject::active, _objectID);
 }
 
 void KvWorldOps::Disable(KvWorld* _world, uint32_t _objectID) {
     if (!_world->objects.Exists(_objectID)) return;
     Deactivate(_world, _objectID);
-    if (_world->objects.Get(_objectID).enabled == KvNone) return;
-    SwapRemove(_world, _world->enabled, &KvObject::enabled, _objectID);
+    Leave(_world, _world->enabled, &KvObject::enabled, _objectID);
 }
 
 bool KvWorldOps::IsEnabled(const KvWorld* _world, uint32_t _objectID) {
