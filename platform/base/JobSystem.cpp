@@ -11,7 +11,7 @@ enum Phase : int32_t { Pending, Started, Finished };
 
 // How long an idle thread spins before it sleeps: longer than the gaps
 // between the parallel-fors of one physics step, far shorter than a frame.
-constexpr std::chrono::microseconds SpinTime{60};
+constexpr std::chrono::microseconds SpinTime{250};
 
 constexpr uint32_t RingCapacity = 1024;
 
@@ -164,13 +164,14 @@ JobHandle JobSystem::Add(State* _state, const JobHandle& _after) {
         }
         _state->Release();
     }
-    if (!Start(_state)) Finish(_state);
+    if (!Start(_state, true)) Finish(_state, false);
     return handle;
 }
 
 // Turns a ready job into claimable items; false when it has nothing (left) to
-// run and only needs finishing.
-bool JobSystem::Start(State* _state) {
+// run and only needs finishing. A single job that the calling thread takes on
+// itself (`_queue` false) gets no ticket.
+bool JobSystem::Start(State* _state, bool _queue) {
     const int32_t count =
         _state->parallel ? (_state->deferredCount ? *_state->deferredCount : _state->count) : 1;
     if (count <= 0) return false;
@@ -190,13 +191,16 @@ bool JobSystem::Start(State* _state) {
     _state->phase.store(Started, std::memory_order_release);
     // One ticket even without workers, so a thread waiting on a later job can
     // find this one.
-    PushTickets(_state, std::min(count, std::max(1, workerCount())));
+    if (_queue || _state->parallel) PushTickets(_state, std::min(count, std::max(1, workerCount())));
     return true;
 }
 
 // Finishes the job and starts what waited for it; a dependent with nothing
-// to run is finished in the same loop rather than by recursion.
-void JobSystem::Finish(State* _state) {
+// to run is finished in the same loop rather than by recursion. With
+// `_follow`, the first dependent started is handed back (held) for the calling
+// thread to run next, which saves a chain the trip through the ring.
+JobHandle::State* JobSystem::Finish(State* _state, bool _follow) {
+    State* follow = nullptr;
     _state->Retain(); // the list below releases what it holds
     _state->finishNext = nullptr;
     State* todo = _state;
@@ -220,16 +224,20 @@ void JobSystem::Finish(State* _state) {
             State* dependent = ordered;
             ordered = dependent->sibling;
             dependent->sibling = nullptr;
-            if (Start(dependent)) {
-                dependent->Release();
-            } else {
+            const bool take = _follow && !follow;
+            if (!Start(dependent, !take)) {
                 dependent->finishNext = todo; // keeps the list's hold
                 todo = dependent;
+            } else if (take) {
+                follow = dependent; // keeps the list's hold
+            } else {
+                dependent->Release();
             }
         }
         job->Release();
     }
     Signal();
+    return follow;
 }
 
 void JobSystem::PushTickets(State* _state, int32_t _tickets) {
@@ -256,23 +264,29 @@ JobHandle::State* JobSystem::PopTicket() {
 
 bool JobSystem::MaybeHasTickets() const { return m_ring.MaybeNonEmpty() || m_overflowCount.load() > 0; }
 
-bool JobSystem::RunItems(State* _state) {
+bool JobSystem::RunItems(State* _state, bool _follow) {
     bool ran = false;
-    // A claim past the end is not taken, so spinning waiters never push the
-    // counter towards overflow.
-    while (_state->next.load(std::memory_order_relaxed) < _state->count) {
-        const int32_t i = _state->next.fetch_add(1, std::memory_order_acq_rel);
-        if (i >= _state->count) break;
-        ran = true;
-        if (_state->parallel) {
-            _state->each(i);
-        } else {
-            _state->single();
+    State* job = _state;
+    while (job) {
+        State* next = nullptr;
+        // A claim past the end is not taken, so spinning waiters never push
+        // the counter towards overflow.
+        while (job->next.load(std::memory_order_relaxed) < job->count) {
+            const int32_t i = job->next.fetch_add(1, std::memory_order_acq_rel);
+            if (i >= job->count) break;
+            ran = true;
+            if (job->parallel) {
+                job->each(i);
+            } else {
+                job->single();
+            }
+            if (job->remaining.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+                next = Finish(job, _follow);
+                break;
+            }
         }
-        if (_state->remaining.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-            Finish(_state);
-            break;
-        }
+        if (job != _state) job->Release();
+        job = next;
     }
     return ran;
 }
@@ -308,9 +322,9 @@ void JobSystem::Wait(const JobHandle& _job) {
         const int32_t phase = job->phase.load(std::memory_order_acquire);
         if (phase == Finished) return;
         if (phase == Started) {
-            if (RunItems(job)) continue;
+            if (RunItems(job, false)) continue; // its dependents are not this wait's
         } else if (State* ticket = PopTicket()) {
-            RunItems(ticket);
+            RunItems(ticket, true);
             ticket->Release();
             continue;
         }
@@ -326,7 +340,7 @@ void JobSystem::Wait(const JobHandle& _job) {
 void JobSystem::WorkerLoop() {
     while (!m_stopping.load(std::memory_order_relaxed)) {
         if (State* ticket = PopTicket()) {
-            RunItems(ticket);
+            RunItems(ticket, true);
             ticket->Release();
             continue;
         }

@@ -93,13 +93,14 @@ private:
     };
 
     JobHandle Add(State* _state, const JobHandle& _after);
-    bool Start(State* _state);
-    void Finish(State* _state);
+    bool Start(State* _state, bool _queue);
+    State* Finish(State* _state, bool _follow);
     void PushTickets(State* _state, int32_t _tickets);
     State* PopTicket();
     bool MaybeHasTickets() const;
-    // Runs unclaimed items of `_state`; false when none was left to claim.
-    bool RunItems(State* _state);
+    // Runs unclaimed items of `_state` (and, with `_follow`, the jobs its
+    // finish hands on); false when none was left to claim.
+    bool RunItems(State* _state, bool _follow);
     void Signal();
     // Spins, then sleeps until `Signal` or `_ready()`.
     template <typename Ready> void Idle(Ready&& _ready);
