@@ -62,7 +62,7 @@ void KvTrussInstance::Construct(KvTruss* _truss, KvWorld* _world, uint32_t _obje
     velocity.Resize(nodes);
     linkImpulse.Resize(links);
     linkPlastic.Resize(links);
-    linkGroups.Resize(int32_t(truss->simdLinks / 4));
+    linkPairs.Resize(0); // sized and filled by the first solve
     linkGroupStamp = 0;
     linkGroupMasses = 0;
 
@@ -95,7 +95,7 @@ void KvTrussInstance::Kill() {
     linkPlastic.Dispose();
     renderPosition.Dispose();
     renderPPosition.Dispose();
-    linkGroups.Dispose();
+    linkPairs.Dispose();
 }
 
 void KvTrussInstance::Reset() {

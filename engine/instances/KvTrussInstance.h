@@ -23,12 +23,16 @@ struct KvWorld;
 // masses, stiffness, damping and step alone, which outlast the substep while
 // they stay the same: the scaled inverse masses, the effective mass and the
 // reciprocal of the impulse denominator.
-struct KvLinkGroup {
-    uint32_t offsetA[4], offsetB[4];
-    KvMath::Simd nx, ny, nz, kdl;
-    KvMath::Mask keep;
-    KvMath::Simd px, py, pz;
-    KvMath::Simd wA, wB, k, c, m, invDen;
+// Two four-link groups' substep constants side by side (lanes 0-3 the first
+// group, 4-7 the second), so that two groups sharing no node run as eight.
+struct KvLinkPair {
+    uint32_t offsetA[8], offsetB[8]; // byte offsets of the links' nodes
+    KvMath::Simd8 nx, ny, nz, kdl;
+    KvMath::Mask8 keep;
+    KvMath::Simd8 px, py, pz;
+    KvMath::Simd8 wA, wB, k, c, m, invDen;
+    int32_t groups; // 2, or 1 for a last group on its own
+    int32_t apart;  // 1 when the two groups share no node
 };
 
 // The moving state of one object's soft body. Node positions are offsets from
@@ -62,7 +66,7 @@ struct KvTrussInstance {
     Platform::Mat4 renderTransform, renderPrevious, renderInterpolated;
     KvArray<Platform::Vec4> renderPosition, renderPPosition;
     Platform::Vec3 renderLinear, renderAngular;
-    KvArray<KvLinkGroup> linkGroups; // the prefix's substep constants, four links each
+    KvArray<KvLinkPair> linkPairs;   // the prefix's substep constants, eight links each
     uint32_t linkGroupStamp;         // the world substep they belong to; 0 for none
     uint32_t linkGroupMasses;        // 1 once the mass terms are filled in, for linkGroupStep
     float linkGroupStep;             // the substep length the mass terms were formed with
@@ -87,10 +91,10 @@ struct KvTrussInstance {
     void Pressure(float _dT, float _external);
     void Solve(float _dT) { Solve4(_dT); }
     void Solve4(float _dT);
-    // The prefix's constants for this substep into `linkGroups`; the mass
+    // The prefix's constants for this substep into `linkPairs`; the mass
     // terms only where their inputs changed, when `_keepMasses`.
     void MeasureLinkGroups(float _dT, bool _keepMasses);
-    // The prefix's impulses from `linkGroups` back into `linkImpulse`, when
+    // The prefix's impulses from `linkPairs` back into `linkImpulse`, when
     // they were solved in the world's current substep.
     void StoreLinkImpulses();
     void Integrate(float _dT);

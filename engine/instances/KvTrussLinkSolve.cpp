@@ -22,82 +22,205 @@ using Platform::Vec4;
 namespace {
 
 using F4 = KvMath::Simd;
-using M4 = KvMath::Mask;
 
-[[gnu::always_inline]] inline F4 Load(const Vec4& _v) { return KvMath::V(_v); }
+template <int N> using F = typename KvMath::Lanes<N>::F;
+template <int N> using M = typename KvMath::Lanes<N>::M;
 
-[[gnu::always_inline]] inline F4 Load4(const float* _p) {
-    F4 v;
+// Lanes 4 `_half` onwards of a pair's field, N of them.
+template <int N> [[gnu::always_inline]] inline F<N> Get(const KvMath::Simd8& _field, int _half) {
+    F<N> r;
+    std::memcpy(&r, reinterpret_cast<const char*>(&_field) + 16 * _half, sizeof r);
+    return r;
+}
+
+template <int N> [[gnu::always_inline]] inline M<N> GetMask(const KvMath::Mask8& _field, int _half) {
+    M<N> r;
+    std::memcpy(&r, reinterpret_cast<const char*>(&_field) + 16 * _half, sizeof r);
+    return r;
+}
+
+template <int N, typename V, typename R> [[gnu::always_inline]] inline void Put(V& _field, int _half, R _value) {
+    static_assert(sizeof(R) == 4 * N);
+    std::memcpy(reinterpret_cast<char*>(&_field) + 16 * _half, &_value, sizeof _value);
+}
+
+template <int N> [[gnu::always_inline]] inline F<N> LoadRun(const float* _p) {
+    F<N> v;
     std::memcpy(&v, _p, sizeof v);
     return v;
 }
 
-[[gnu::always_inline]] inline F4 Gather(const float* _f, const uint32_t* _n) {
-    return F4{_f[_n[0]], _f[_n[2]], _f[_n[4]], _f[_n[6]]};
+// `_f` at the first node of every link (`_n` holds two nodes per link).
+template <int N> [[gnu::always_inline]] inline F<N> Gather(const float* _f, const uint32_t* _n) {
+    F<N> v;
+#pragma GCC unroll 8
+    for (int l = 0; l < N; ++l) v[l] = _f[_n[2 * l]];
+    return v;
 }
 
-[[gnu::always_inline]] inline F4 And(F4 _v, M4 _mask) { return std::bit_cast<F4>(std::bit_cast<M4>(_v) & _mask); }
+template <int N> [[gnu::always_inline]] inline F<N> And(F<N> _v, M<N> _mask) {
+    return std::bit_cast<F<N>>(std::bit_cast<M<N>>(_v) & _mask);
+}
 
-[[gnu::always_inline]] inline M4 SameBits(F4 _a, F4 _b) { return std::bit_cast<M4>(_a) == std::bit_cast<M4>(_b); }
+template <int N> [[gnu::always_inline]] inline M<N> SameBits(F<N> _a, F<N> _b) {
+    return std::bit_cast<M<N>>(_a) == std::bit_cast<M<N>>(_b);
+}
+
+// Whether the two four-link groups at `_n` (eight links) share a node.
+bool GroupsApart(const uint32_t* _n) {
+    for (int i = 0; i < 8; ++i) {
+        for (int j = 8; j < 16; ++j) {
+            if (_n[i] == _n[j]) return false;
+        }
+    }
+    return true;
+}
+
+constexpr uint32_t ImpulseRun[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+
+struct MeasureInputs {
+    const KvTruss* t;
+    const Vec4* p;
+    const Vec4* impulse;
+    const float* plastic;
+    float iscale, dT, dT2;
+    bool sameStep;
+};
+
+// The constants of links 4 `_group` to 4 `_group` + N - 1 into the pair's
+// first N lanes.
+template <int N> [[gnu::always_inline]] inline void MeasureLanes(KvLinkPair& _pair, int32_t _group,
+                                                                const MeasureInputs& _in) {
+    const KvTruss& t = *_in.t;
+    const uint32_t* n = t.linkNodes.Ptr + 8 * _group;
+    const float* imass = t.nodeIMass.Ptr;
+    const int32_t first = 4 * _group;
+    const F<N> iscale = F<N>{} + _in.iscale;
+    const F<N> wA = Gather<N>(imass, n) * iscale;
+    const F<N> wB = iscale * Gather<N>(imass, n + 1);
+    const F<N> k = LoadRun<N>(t.linkStiffness.Ptr + first);
+    const F<N> c = LoadRun<N>(t.linkDamping.Ptr + first);
+    if (!_in.sameStep ||
+        !KvMath::AllLanes(SameBits<N>(wA, Get<N>(_pair.wA, 0)) & SameBits<N>(wB, Get<N>(_pair.wB, 0)) &
+                          SameBits<N>(k, Get<N>(_pair.k, 0)) & SameBits<N>(c, Get<N>(_pair.c, 0)))) {
+        const F<N> dT = F<N>{} + _in.dT, dT2 = F<N>{} + _in.dT2;
+        const F<N> m = KvMath::rcp(wA + wB);
+        Put<N>(_pair.wA, 0, wA);
+        Put<N>(_pair.wB, 0, wB);
+        Put<N>(_pair.k, 0, k);
+        Put<N>(_pair.c, 0, c);
+        Put<N>(_pair.m, 0, m);
+        Put<N>(_pair.invDen, 0, KvMath::rcp(c * dT + (dT2 * k + m)));
+    }
+    const KvLanesOf<N> P = KvLanesOf<N>::Gather(_in.impulse + first, ImpulseRun, 1);
+    Put<N>(_pair.px, 0, P.x);
+    Put<N>(_pair.py, 0, P.y);
+    Put<N>(_pair.pz, 0, P.z);
+    const KvLanesOf<N> pA = KvLanesOf<N>::Gather(_in.p, n, 2), pB = KvLanesOf<N>::Gather(_in.p, n + 1, 2);
+    const F<N> rest = LoadRun<N>(t.linkLength.Ptr + first) + LoadRun<N>(_in.plastic + first);
+    const F<N> dx = pB.x - pA.x, dy = pB.y - pA.y, dz = pB.z - pA.z;
+    const F<N> lsq = dz * dz + (dx * dx + dy * dy);
+    const F<N> length = lsq * KvMath::rsqrt(lsq);
+    const F<N> inverseLength = KvMath::rcp(length);
+    Put<N>(_pair.nx, 0, dx * inverseLength);
+    Put<N>(_pair.ny, 0, dy * inverseLength);
+    Put<N>(_pair.nz, 0, dz * inverseLength);
+    Put<N>(_pair.kdl, 0, k * (length - rest));
+    // A link whose nodes coincide has no direction: it pushes nothing.
+    Put<N>(_pair.keep, 0, length > 0.0f);
+}
+
+// One implicit spring-damper solve of the N links in lanes 4 `_half` onwards.
+template <int N> [[gnu::always_inline]] inline void SolveLanes(KvLinkPair& _l, int _half, char* _v, float _dT,
+                                                              float _dT2) {
+    const uint32_t* offsetA = _l.offsetA + 4 * _half;
+    const uint32_t* offsetB = _l.offsetB + 4 * _half;
+    auto a = [&](int _i) -> Vec4& { return *reinterpret_cast<Vec4*>(_v + offsetA[_i]); };
+    auto b = [&](int _i) -> Vec4& { return *reinterpret_cast<Vec4*>(_v + offsetB[_i]); };
+    KvLanesOf<N> vA = KvLanesOf<N>::LoadWith(a);
+    KvLanesOf<N> vB = KvLanesOf<N>::LoadWith(b);
+    const F<N> wA = Get<N>(_l.wA, _half), wB = Get<N>(_l.wB, _half);
+    const F<N> nx = Get<N>(_l.nx, _half), ny = Get<N>(_l.ny, _half), nz = Get<N>(_l.nz, _half);
+    F<N> px = Get<N>(_l.px, _half), py = Get<N>(_l.py, _half), pz = Get<N>(_l.pz, _half);
+    const F<N> k = Get<N>(_l.k, _half), c = Get<N>(_l.c, _half);
+    // Take back this link's earlier impulse.
+    vA.x = px * wA + vA.x, vA.y = py * wA + vA.y, vA.z = pz * wA + vA.z;
+    vB.x = vB.x - px * wB, vB.y = vB.y - py * wB, vB.z = vB.z - pz * wB;
+
+    const F<N> dvx = vB.x - vA.x, dvy = vB.y - vA.y, dvz = vB.z - vA.z;
+    const F<N> vn = nz * dvz + (nx * dvx + ny * dvy);
+    const F<N> numerator = (-(k * vn)) * (F<N>{} + _dT2) - (c * vn + Get<N>(_l.kdl, _half)) * (F<N>{} + _dT);
+    const F<N> lambda = (Get<N>(_l.m, _half) * numerator) * Get<N>(_l.invDen, _half);
+
+    const M<N> keep = GetMask<N>(_l.keep, _half);
+    px = And<N>(nx * lambda, keep);
+    py = And<N>(ny * lambda, keep);
+    pz = And<N>(nz * lambda, keep);
+    Put<N>(_l.px, _half, px);
+    Put<N>(_l.py, _half, py);
+    Put<N>(_l.pz, _half, pz);
+    vA.x = vA.x - px * wA, vA.y = vA.y - py * wA, vA.z = vA.z - pz * wA;
+    vB.x = vB.x + px * wB, vB.y = vB.y + py * wB, vB.z = vB.z + pz * wB;
+    vA.StoreWith(a); // w rides along untouched
+    vB.StoreWith(b);
+}
 
 } // namespace
+
+// The lane loops also get an AVX2 build, picked when the program loads; every
+// lane rounds alike in both builds, so the pick never changes a result.
+#if defined(__x86_64__) && !defined(__AVX2__) && !defined(KV_BASELINE_LANES)
+#define KV_LANE_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define KV_LANE_CLONES
+#endif
 
 // The prefix's constants for this substep: the part of the solve that reads
 // positions, masses and the record, with rsqrt and rcp as the estimate and two
 // Newton steps. The mass terms are formed again only where their inputs'
 // bits changed.
-void KvTrussInstance::MeasureLinkGroups(float _dT, bool _keepMasses) {
+KV_LANE_CLONES void KvTrussInstance::MeasureLinkGroups(float _dT, bool _keepMasses) {
     const KvTruss& t = *truss;
-    const uint32_t* nodes = t.linkNodes.Ptr;
-    const float* imass = t.nodeIMass.Ptr;
-    const Vec4* p = position.Ptr;
-    const F4 iscale = F4{} + imassScale;
-    const F4 dT = F4{} + _dT;
-    const F4 dT2 = F4{} + _dT * _dT;
     const int32_t groups = int32_t(t.simdLinks / 4);
-    if (linkGroups.Length != groups) {
-        linkGroups.Resize(groups);
+    const int32_t pairs = (groups + 1) / 2;
+    if (linkPairs.Length != pairs) {
+        linkPairs.Resize(pairs);
+        std::memset(linkPairs.Ptr, 0, sizeof(KvLinkPair) * size_t(pairs)); // no offsets known yet
         linkGroupMasses = 0;
     }
-    const bool sameStep =
-        _keepMasses && linkGroupMasses != 0 && std::bit_cast<uint32_t>(linkGroupStep) == std::bit_cast<uint32_t>(_dT);
-    for (int32_t g = 0; g < groups; ++g) {
-        const uint32_t* n = nodes + 8 * g;
-        KvLinkGroup& group = linkGroups[g];
-        const F4 wA = Gather(imass, n) * iscale;
-        const F4 wB = iscale * Gather(imass, n + 1);
-        const F4 k = Load4(t.linkStiffness.Ptr + 4 * g);
-        const F4 c = Load4(t.linkDamping.Ptr + 4 * g);
-        if (!sameStep || !KvMath::AllLanes(SameBits(wA, group.wA) & SameBits(wB, group.wB) & SameBits(k, group.k) &
-                                           SameBits(c, group.c))) {
-            group.wA = wA;
-            group.wB = wB;
-            group.k = k;
-            group.c = c;
-            group.m = KvMath::rcp(wA + wB);
-            group.invDen = KvMath::rcp(c * dT + (dT2 * k + group.m));
+    const MeasureInputs in{&t,
+                           position.Ptr,
+                           linkImpulse.Ptr,
+                           linkPlastic.Ptr,
+                           imassScale,
+                           _dT,
+                           _dT * _dT,
+                           _keepMasses && linkGroupMasses != 0 &&
+                               std::bit_cast<uint32_t>(linkGroupStep) == std::bit_cast<uint32_t>(_dT)};
+    const uint32_t* nodes = t.linkNodes.Ptr;
+    for (int32_t q = 0; q < pairs; ++q) {
+        KvLinkPair& pair = linkPairs[q];
+        const int32_t group = 2 * q;
+        const int32_t count = group + 1 < groups ? 2 : 1;
+        if (count == 2) {
+            MeasureLanes<8>(pair, group, in);
+        } else {
+            MeasureLanes<4>(pair, group, in);
         }
-        for (int l = 0; l < 4; ++l) {
-            group.offsetA[l] = n[2 * l] * uint32_t(sizeof(Vec4));
-            group.offsetB[l] = n[2 * l + 1] * uint32_t(sizeof(Vec4));
+        // The offsets change only with the record's links; the apart test
+        // is repeated only then.
+        const uint32_t* n = nodes + 8 * group;
+        bool same = pair.groups == count;
+        for (int l = 0; l < 4 * count; ++l) {
+            const uint32_t a = n[2 * l] * uint32_t(sizeof(Vec4)), b = n[2 * l + 1] * uint32_t(sizeof(Vec4));
+            same = same && pair.offsetA[l] == a && pair.offsetB[l] == b;
+            pair.offsetA[l] = a;
+            pair.offsetB[l] = b;
         }
-        const Vec4* P4 = linkImpulse.Ptr + 4 * g;
-        const KvLanes P = KvLanes::Of(Load(P4[0]), Load(P4[1]), Load(P4[2]), Load(P4[3]));
-        group.px = P.x;
-        group.py = P.y;
-        group.pz = P.z;
-        const KvLanes pA = KvLanes::Gather(p, n, 2), pB = KvLanes::Gather(p, n + 1, 2);
-        const F4 rest = Load4(t.linkLength.Ptr + 4 * g) + Load4(linkPlastic.Ptr + 4 * g);
-        const F4 dx = pB.x - pA.x, dy = pB.y - pA.y, dz = pB.z - pA.z;
-        const F4 lsq = dz * dz + (dx * dx + dy * dy);
-        const F4 length = lsq * KvMath::rsqrt(lsq);
-        const F4 inverseLength = KvMath::rcp(length);
-        group.nx = dx * inverseLength;
-        group.ny = dy * inverseLength;
-        group.nz = dz * inverseLength;
-        group.kdl = k * (length - rest);
-        // A link whose nodes coincide has no direction: it pushes nothing.
-        group.keep = length > 0.0f;
+        if (!same) {
+            pair.groups = count;
+            pair.apart = count == 2 && GroupsApart(n) ? 1 : 0;
+        }
     }
     linkGroupMasses = 1;
     linkGroupStep = _dT;
@@ -110,16 +233,17 @@ void KvTrussInstance::StoreLinkImpulses() {
 }
 
 void KvTrussInstance::WriteLinkImpulses() {
-    const int32_t groups = linkGroups.Length;
     Vec4* impulse = linkImpulse.Ptr;
-    for (int32_t g = 0; g < groups; ++g) {
-        const KvLinkGroup& l = linkGroups[g];
-        Vec4* P4 = impulse + 4 * g;
-        KvLanes{l.px, l.py, l.pz, F4{}}.Store(P4, P4 + 1, P4 + 2, P4 + 3);
+    for (int32_t q = 0; q < linkPairs.Length; ++q) {
+        const KvLinkPair& l = linkPairs[q];
+        for (int h = 0; h < l.groups; ++h) {
+            Vec4* P4 = impulse + 8 * q + 4 * h;
+            KvLanes{Get<4>(l.px, h), Get<4>(l.py, h), Get<4>(l.pz, h), F4{}}.Store(P4, P4 + 1, P4 + 2, P4 + 3);
+        }
     }
 }
 
-void KvTrussInstance::Solve4(float _dT) {
+KV_LANE_CLONES void KvTrussInstance::Solve4(float _dT) {
     const KvTruss& t = *truss;
     const uint32_t* nodes = t.linkNodes.Ptr;
     const float* imass = t.nodeIMass.Ptr;
@@ -132,42 +256,22 @@ void KvTrussInstance::Solve4(float _dT) {
 
     // A stamp of 0 (no world step around this call) keeps nothing.
     const uint32_t stamp = world ? world->substepStamp : 0u;
-    if (stamp == 0 || linkGroupStamp != stamp || linkGroups.Length != int32_t(t.simdLinks / 4)) {
+    const int32_t groups = int32_t(t.simdLinks / 4);
+    if (stamp == 0 || linkGroupStamp != stamp || linkPairs.Length != (groups + 1) / 2) {
         MeasureLinkGroups(_dT, stamp != 0);
         linkGroupStamp = stamp;
     }
 
-    const F4 dTv = F4{} + dT, dT2v = F4{} + dT2;
-    const int32_t groups = linkGroups.Length;
     char* vBytes = reinterpret_cast<char*>(v);
-    for (int32_t g = 0; g < groups; ++g) {
-        KvLinkGroup& l = linkGroups[g];
-        Vec4* vA0 = reinterpret_cast<Vec4*>(vBytes + l.offsetA[0]);
-        Vec4* vA1 = reinterpret_cast<Vec4*>(vBytes + l.offsetA[1]);
-        Vec4* vA2 = reinterpret_cast<Vec4*>(vBytes + l.offsetA[2]);
-        Vec4* vA3 = reinterpret_cast<Vec4*>(vBytes + l.offsetA[3]);
-        Vec4* vB0 = reinterpret_cast<Vec4*>(vBytes + l.offsetB[0]);
-        Vec4* vB1 = reinterpret_cast<Vec4*>(vBytes + l.offsetB[1]);
-        Vec4* vB2 = reinterpret_cast<Vec4*>(vBytes + l.offsetB[2]);
-        Vec4* vB3 = reinterpret_cast<Vec4*>(vBytes + l.offsetB[3]);
-        KvLanes vA = KvLanes::Of(Load(*vA0), Load(*vA1), Load(*vA2), Load(*vA3));
-        KvLanes vB = KvLanes::Of(Load(*vB0), Load(*vB1), Load(*vB2), Load(*vB3));
-        // Take back this link's earlier impulse.
-        vA.x = l.px * l.wA + vA.x, vA.y = l.py * l.wA + vA.y, vA.z = l.pz * l.wA + vA.z;
-        vB.x = vB.x - l.px * l.wB, vB.y = vB.y - l.py * l.wB, vB.z = vB.z - l.pz * l.wB;
-
-        const F4 dvx = vB.x - vA.x, dvy = vB.y - vA.y, dvz = vB.z - vA.z;
-        const F4 vn = l.nz * dvz + (l.nx * dvx + l.ny * dvy);
-        const F4 numerator = (-(l.k * vn)) * dT2v - (l.c * vn + l.kdl) * dTv;
-        const F4 lambda = (l.m * numerator) * l.invDen;
-
-        l.px = And(l.nx * lambda, l.keep);
-        l.py = And(l.ny * lambda, l.keep);
-        l.pz = And(l.nz * lambda, l.keep);
-        vA.x = vA.x - l.px * l.wA, vA.y = vA.y - l.py * l.wA, vA.z = vA.z - l.pz * l.wA;
-        vB.x = vB.x + l.px * l.wB, vB.y = vB.y + l.py * l.wB, vB.z = vB.z + l.pz * l.wB;
-        vA.Store(vA0, vA1, vA2, vA3); // w rides along untouched
-        vB.Store(vB0, vB1, vB2, vB3);
+    for (int32_t q = 0; q < linkPairs.Length; ++q) {
+        KvLinkPair& l = linkPairs[q];
+        if (l.apart) {
+            SolveLanes<8>(l, 0, vBytes, dT, dT2);
+        } else {
+            // The second group reads what the first one wrote.
+            SolveLanes<4>(l, 0, vBytes, dT, dT2);
+            if (l.groups == 2) SolveLanes<4>(l, 1, vBytes, dT, dT2);
+        }
     }
     // Outside a world step nothing integrates after the call: the impulses go back now.
     if (stamp == 0) WriteLinkImpulses();

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 #include "platform/base/Mat3.h"
 #include "platform/base/Mat4.h"
@@ -20,11 +21,23 @@ namespace Lattix {
 // and the estimate refined by two Newton steps; that choice is part of the results.
 class KvMath {
 public:
-    // A 128-bit vector value; the GCC vector extension maps it to SSE and NEON alike.
-    using Simd = float __attribute__((vector_size(16)));
-    using Mask = std::int32_t __attribute__((vector_size(16))); // lane tests: all ones or zero
-    using Double4 = double __attribute__((vector_size(32)));
-    using Bits4 = std::uint32_t __attribute__((vector_size(16)));
+    // Vectors of N lanes; the GCC vector extension maps them to SSE, AVX and
+    // NEON alike (eight lanes are two 128-bit halves without AVX). Aligned to
+    // 16 bytes at most, like the native memory they are kept in.
+    template <int N> struct Lanes {
+        typedef float F __attribute__((vector_size(4 * N), aligned(16)));
+        typedef std::int32_t M __attribute__((vector_size(4 * N), aligned(16))); // all ones or zero
+        typedef std::uint32_t U __attribute__((vector_size(4 * N), aligned(16)));
+        typedef double D __attribute__((vector_size(8 * N), aligned(16)));
+    };
+    using Simd = Lanes<4>::F; // 128 bits
+    using Mask = Lanes<4>::M;
+    using Simd8 = Lanes<8>::F;
+    using Mask8 = Lanes<8>::M;
+
+    template <typename V>
+    static constexpr bool IsLanes = std::is_same_v<V, Lanes<4>::F> || std::is_same_v<V, Lanes<8>::F>;
+    template <typename V> using LanesOf = Lanes<int(sizeof(V) / sizeof(float))>;
 
     static constexpr Platform::Vec4 simd_0{0.0f, 0.0f, 0.0f, 0.0f};
     static constexpr Platform::Vec4 simd_1{1.0f, 1.0f, 1.0f, 1.0f};
@@ -113,59 +126,75 @@ public:
 
     static float sqrt(float _x) { return rsqrt(_x) * _x; }
 
-    // Four lanes of rcp and rsqrt, each lane the bits of the scalar function:
-    // the estimates lane by lane, the Newton factors in double, four at once.
+    // Lanes of rcp and rsqrt, each lane the bits of the scalar function: the
+    // estimates lane by lane, the Newton factors in double, all lanes at once.
     // Inlined always: they sit in the solver's inner loops.
-    [[gnu::always_inline]] static Simd rcp(Simd _x) {
-        const Simd e = rcp_est(_x);
-        const Simd e1 = e * rcp_step(_x, e);
+    template <typename V>
+        requires IsLanes<V>
+    [[gnu::always_inline]] static V rcp(V _x) {
+        const V e = rcp_est(_x);
+        const V e1 = e * rcp_step(_x, e);
         return e1 * rcp_step(_x, e1);
     }
 
-    [[gnu::always_inline]] static Simd rsqrt(Simd _x) {
-        Simd e = rsqrt_est(_x);
-        e = std::bit_cast<Mask>(e) == Mask{0x7F800000, 0x7F800000, 0x7F800000, 0x7F800000} ? Simd{} : e;
-        const Simd e1 = e * rsqrt_step(e * e, _x);
+    template <typename V>
+        requires IsLanes<V>
+    [[gnu::always_inline]] static V rsqrt(V _x) {
+        using M = typename LanesOf<V>::M;
+        V e = rsqrt_est(_x);
+        e = std::bit_cast<M>(e) == M{} + 0x7F800000 ? V{} : e;
+        const V e1 = e * rsqrt_step(e * e, _x);
         return e1 * rsqrt_step(e1 * e1, _x);
     }
 
-    // The estimates four at once: the table path on every lane, the long way
+    // The estimates lane by lane: the table path on every lane, the long way
     // only for a lane that needs it.
-    [[gnu::always_inline]] static Simd rcp_est(Simd _x) {
-        const Bits4 u = std::bit_cast<Bits4>(_x);
-        const Bits4 e = (u >> 23) & 0xFFu;
-        const Bits4 f = (u >> 15) & 0xFFu;
-        const Bits4 t{s_rcpTable[f[0]], s_rcpTable[f[1]], s_rcpTable[f[2]], s_rcpTable[f[3]]};
-        Bits4 r = (u & 0x80000000u) | ((253u - e) << 23) | (t << 15);
-        const Mask special = (e - 1u) >= 252u;
+    template <typename V>
+        requires IsLanes<V>
+    [[gnu::always_inline]] static V rcp_est(V _x) {
+        using U = typename LanesOf<V>::U;
+        const U u = std::bit_cast<U>(_x);
+        const U e = (u >> 23) & 0xFFu;
+        const U f = (u >> 15) & 0xFFu;
+        U t;
+#pragma GCC unroll 8
+        for (int k = 0; k < Count<V>; ++k) t[k] = s_rcpTable[f[k]];
+        U r = (u & 0x80000000u) | ((253u - e) << 23) | (t << 15);
+        const auto special = (e - 1u) >= 252u;
         if (AnyLane(special)) {
-            for (int k = 0; k < 4; ++k) {
+            for (int k = 0; k < Count<V>; ++k) {
                 if (special[k]) r[k] = std::bit_cast<std::uint32_t>(RcpEstimateSpecial(u[k]));
             }
         }
-        return std::bit_cast<Simd>(r);
+        return std::bit_cast<V>(r);
     }
 
-    [[gnu::always_inline]] static Simd rsqrt_est(Simd _x) {
-        const Bits4 u = std::bit_cast<Bits4>(_x);
-        const Bits4 e = u >> 23;
-        const Bits4 f = u & 0x7FFFFFu;
-        const Bits4 a = (e & 1u) == 0u ? 256u + (f >> 15) : 128u + (f >> 16);
-        const Bits4 t{s_rsqrtTable[a[0] & 511u], s_rsqrtTable[a[1] & 511u], s_rsqrtTable[a[2] & 511u],
-                      s_rsqrtTable[a[3] & 511u]};
-        Bits4 r = (((380u - e) >> 1) << 23) | (t << 15);
-        const Mask special = (e - 1u) >= 254u;
+    template <typename V>
+        requires IsLanes<V>
+    [[gnu::always_inline]] static V rsqrt_est(V _x) {
+        using U = typename LanesOf<V>::U;
+        const U u = std::bit_cast<U>(_x);
+        const U e = u >> 23;
+        const U f = u & 0x7FFFFFu;
+        const U a = (e & 1u) == 0u ? 256u + (f >> 15) : 128u + (f >> 16);
+        U t;
+#pragma GCC unroll 8
+        for (int k = 0; k < Count<V>; ++k) t[k] = s_rsqrtTable[a[k] & 511u];
+        U r = (((380u - e) >> 1) << 23) | (t << 15);
+        const auto special = (e - 1u) >= 254u;
         if (AnyLane(special)) {
-            for (int k = 0; k < 4; ++k) {
+            for (int k = 0; k < Count<V>; ++k) {
                 if (special[k]) r[k] = std::bit_cast<std::uint32_t>(RsqrtEstimateSpecial(u[k]));
             }
         }
-        return std::bit_cast<Simd>(r);
+        return std::bit_cast<V>(r);
     }
 
     // Whether any lane, or every lane, of a lane test is all ones.
-    [[gnu::always_inline]] static bool AnyLane(Mask _m) { return LaneSigns(_m) != 0; }
-    [[gnu::always_inline]] static bool AllLanes(Mask _m) { return LaneSigns(_m) == 15; }
+    template <typename M> [[gnu::always_inline]] static bool AnyLane(M _m) { return LaneSigns(_m) != 0; }
+    template <typename M> [[gnu::always_inline]] static bool AllLanes(M _m) {
+        return LaneSigns(_m) == (1 << Count<M>) - 1;
+    }
 
     // 4-lane square roots, correctly rounded like the scalar std::sqrt.
     [[gnu::always_inline]] static Simd SquareRoot(Simd _x) {
@@ -176,14 +205,20 @@ public:
 #endif
     }
 
-    [[gnu::always_inline]] static Simd rcp_step(Simd _a, Simd _b) {
-        const Double4 p = __builtin_convertvector(_a, Double4) * __builtin_convertvector(_b, Double4);
-        return Unless0TimesInfinity(__builtin_convertvector(2.0 - p, Simd), _a, _b, 2.0f);
+    template <typename V>
+        requires IsLanes<V>
+    [[gnu::always_inline]] static V rcp_step(V _a, V _b) {
+        using D = typename LanesOf<V>::D;
+        const D p = __builtin_convertvector(_a, D) * __builtin_convertvector(_b, D);
+        return Unless0TimesInfinity(__builtin_convertvector(2.0 - p, V), _a, _b, 2.0f);
     }
 
-    [[gnu::always_inline]] static Simd rsqrt_step(Simd _a, Simd _b) {
-        const Double4 p = __builtin_convertvector(_a, Double4) * __builtin_convertvector(_b, Double4);
-        return Unless0TimesInfinity(__builtin_convertvector((3.0 - p) * 0.5, Simd), _a, _b, 1.5f);
+    template <typename V>
+        requires IsLanes<V>
+    [[gnu::always_inline]] static V rsqrt_step(V _a, V _b) {
+        using D = typename LanesOf<V>::D;
+        const D p = __builtin_convertvector(_a, D) * __builtin_convertvector(_b, D);
+        return Unless0TimesInfinity(__builtin_convertvector((3.0 - p) * 0.5, V), _a, _b, 1.5f);
     }
 
     // fmin and fmax without the library call: a NaN operand gives the other one
@@ -237,19 +272,26 @@ private:
 
     // A Newton factor turns NaN only from a NaN operand or from an infinity
     // times a zero; the scalar steps answer `_value` for the latter.
-    [[gnu::always_inline]] static Simd Unless0TimesInfinity(Simd _factor, Simd _a, Simd _b, float _value) {
+    template <typename V> [[gnu::always_inline]] static V Unless0TimesInfinity(V _factor, V _a, V _b, float _value) {
         if (!AnyLane(_factor != _factor)) return _factor;
-        const Mask fix = (_factor != _factor) & (_a == _a) & (_b == _b);
-        return fix ? Simd{_value, _value, _value, _value} : _factor;
+        const auto fix = (_factor != _factor) & (_a == _a) & (_b == _b);
+        return fix ? V{} + _value : _factor;
     }
 
-    // The sign bits of the four lanes, lane 0 lowest.
+    template <typename V> static constexpr int Count = int(sizeof(V) / 4);
+
+    // The sign bits of the lanes, lane 0 lowest.
     [[gnu::always_inline]] static int LaneSigns(Mask _m) {
 #if defined(__SSE__)
         return __builtin_ia32_movmskps(std::bit_cast<Simd>(_m));
 #else
         return (_m[0] < 0 ? 1 : 0) | (_m[1] < 0 ? 2 : 0) | (_m[2] < 0 ? 4 : 0) | (_m[3] < 0 ? 8 : 0);
 #endif
+    }
+
+    [[gnu::always_inline]] static int LaneSigns(Mask8 _m) {
+        return LaneSigns(Mask(__builtin_shufflevector(_m, _m, 0, 1, 2, 3))) |
+               (LaneSigns(Mask(__builtin_shufflevector(_m, _m, 4, 5, 6, 7))) << 4);
     }
 
     static float RcpEstimateSpecial(std::uint32_t _u);
