@@ -78,6 +78,30 @@ bool GroupsApart(const uint32_t* _n) {
 
 constexpr uint32_t ImpulseRun[8] = {0, 1, 2, 3, 4, 5, 6, 7};
 
+// The byte offsets of the N links' nodes at `_n` into the pair; whether they
+// were there already.
+template <int N> [[gnu::always_inline]] inline bool UpdateOffsets(KvLinkPair& _pair, const uint32_t* _n) {
+    using U = typename KvMath::Lanes<N>::U;
+    U first, second, a, b;
+    std::memcpy(&first, _n, sizeof first);
+    std::memcpy(&second, _n + N, sizeof second);
+    if constexpr (N == 4) {
+        a = __builtin_shufflevector(first, second, 0, 2, 4, 6);
+        b = __builtin_shufflevector(first, second, 1, 3, 5, 7);
+    } else {
+        a = __builtin_shufflevector(first, second, 0, 2, 4, 6, 8, 10, 12, 14);
+        b = __builtin_shufflevector(first, second, 1, 3, 5, 7, 9, 11, 13, 15);
+    }
+    a = a * uint32_t(sizeof(Vec4));
+    b = b * uint32_t(sizeof(Vec4));
+    U oldA, oldB;
+    std::memcpy(&oldA, _pair.offsetA, sizeof oldA);
+    std::memcpy(&oldB, _pair.offsetB, sizeof oldB);
+    std::memcpy(_pair.offsetA, &a, sizeof a);
+    std::memcpy(_pair.offsetB, &b, sizeof b);
+    return KvMath::AllLanes((a == oldA) & (b == oldB));
+}
+
 struct MeasureInputs {
     const KvTruss* t;
     const Vec4* p;
@@ -210,13 +234,7 @@ KV_LANE_CLONES void KvTrussInstance::MeasureLinkGroups(float _dT, bool _keepMass
         // The offsets change only with the record's links; the apart test
         // is repeated only then.
         const uint32_t* n = nodes + 8 * group;
-        bool same = pair.groups == count;
-        for (int l = 0; l < 4 * count; ++l) {
-            const uint32_t a = n[2 * l] * uint32_t(sizeof(Vec4)), b = n[2 * l + 1] * uint32_t(sizeof(Vec4));
-            same = same && pair.offsetA[l] == a && pair.offsetB[l] == b;
-            pair.offsetA[l] = a;
-            pair.offsetB[l] = b;
-        }
+        const bool same = (count == 2 ? UpdateOffsets<8>(pair, n) : UpdateOffsets<4>(pair, n)) && pair.groups == count;
         if (!same) {
             pair.groups = count;
             pair.apart = count == 2 && GroupsApart(n) ? 1 : 0;
