@@ -288,44 +288,7 @@ void KvTrussInstance::Integrate(float _dT) {
         for (int32_t i = 0; i < nodes; ++i) position[i] -= shift;
     }
 
-    // Plastic yield: a link deformed past its elastic limit takes a new rest
-    // length, within -half and +stretching times its rest length. Four links
-    // are measured at once; a lane that yields is settled on its own.
-    const uint32_t* linkNodes = truss->linkNodes.Ptr;
-    auto yield = [&](int32_t _i, float _st) {
-        const float l0 = truss->linkLength[_i];
-        float yielded = _st - truss->linkElastic[_i];
-        const float longest = l0 * truss->linkStretching[_i];
-        const float shortest = -0.5f * l0;
-        if (yielded > longest) yielded = longest;
-        if (yielded < shortest) yielded = shortest;
-        linkPlastic[_i] = yielded;
-    };
-    const int32_t links = linkPlastic.Length;
-    int32_t i = 0;
-    for (; i + 4 <= links; i += 4) {
-        const KvLanes a = KvLanes::Gather(position.Ptr, linkNodes + 2 * i, 2);
-        const KvLanes b = KvLanes::Gather(position.Ptr, linkNodes + 2 * i + 1, 2);
-        const KvMath::Simd dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-        KvMath::Simd l0, s, e;
-        std::memcpy(&l0, truss->linkLength.Ptr + i, sizeof l0);
-        std::memcpy(&s, linkPlastic.Ptr + i, sizeof s);
-        std::memcpy(&e, truss->linkElastic.Ptr + i, sizeof e);
-        const KvMath::Simd st = KvMath::SquareRoot((dx * dx + dy * dy) + dz * dz) - l0;
-        const KvMath::Simd d = st - s;
-        const KvMath::Mask past = (d > e + Epsilon) | (-d > e + Epsilon); // |st - s| > e + eps
-        if (!KvMath::AnyLane(past)) continue;
-        for (int l = 0; l < 4; ++l) {
-            if (past[l]) yield(i + l, st[l]);
-        }
-    }
-    for (; i < links; ++i) {
-        const Vec4 a = position[linkNodes[2 * i]];
-        const Vec4 b = position[linkNodes[2 * i + 1]];
-        const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-        const float st = std::sqrt((dx * dx + dy * dy) + dz * dz) - truss->linkLength[i];
-        if (std::fabs(st - linkPlastic[i]) > truss->linkElastic[i] + Epsilon) yield(i, st);
-    }
+    YieldLinks();
 
     // Rest measurement.
     float sum = 0.0f;
@@ -338,6 +301,51 @@ void KvTrussInstance::Integrate(float _dT) {
         currTime = 0.0f;
     } else {
         currTime += _dT;
+    }
+}
+
+// Plastic yield: a link deformed past its elastic limit takes a new rest
+// length, within -half and +stretching times its rest length. Eight or four
+// links are measured at once (each link's test is its own, so the grouping
+// changes nothing); a lane that yields is settled on its own.
+KV_LANE_CLONES void KvTrussInstance::YieldLinks() {
+    const uint32_t* linkNodes = truss->linkNodes.Ptr;
+    auto yield = [&](int32_t _i, float _st) {
+        const float l0 = truss->linkLength[_i];
+        float yielded = _st - truss->linkElastic[_i];
+        const float longest = l0 * truss->linkStretching[_i];
+        const float shortest = -0.5f * l0;
+        if (yielded > longest) yielded = longest;
+        if (yielded < shortest) yielded = shortest;
+        linkPlastic[_i] = yielded;
+    };
+    auto lanes = [&]<int N>(int32_t _i) __attribute__((always_inline)) {
+        using F = typename KvMath::Lanes<N>::F;
+        const KvLanesOf<N> a = KvLanesOf<N>::Gather(position.Ptr, linkNodes + 2 * _i, 2);
+        const KvLanesOf<N> b = KvLanesOf<N>::Gather(position.Ptr, linkNodes + 2 * _i + 1, 2);
+        const F dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+        F l0, s, e;
+        std::memcpy(&l0, truss->linkLength.Ptr + _i, sizeof l0);
+        std::memcpy(&s, linkPlastic.Ptr + _i, sizeof s);
+        std::memcpy(&e, truss->linkElastic.Ptr + _i, sizeof e);
+        const F st = KvMath::SquareRoot((dx * dx + dy * dy) + dz * dz) - l0;
+        const F d = st - s;
+        const auto past = (d > e + Epsilon) | (-d > e + Epsilon); // |st - s| > e + eps
+        if (!KvMath::AnyLane(past)) return;
+        for (int l = 0; l < N; ++l) {
+            if (past[l]) yield(_i + l, st[l]);
+        }
+    };
+    const int32_t links = linkPlastic.Length;
+    int32_t i = 0;
+    for (; i + 8 <= links; i += 8) lanes.template operator()<8>(i);
+    for (; i + 4 <= links; i += 4) lanes.template operator()<4>(i);
+    for (; i < links; ++i) {
+        const Vec4 a = position[linkNodes[2 * i]];
+        const Vec4 b = position[linkNodes[2 * i + 1]];
+        const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+        const float st = std::sqrt((dx * dx + dy * dy) + dz * dz) - truss->linkLength[i];
+        if (std::fabs(st - linkPlastic[i]) > truss->linkElastic[i] + Epsilon) yield(i, st);
     }
 }
 

@@ -98,6 +98,8 @@ struct KvTrussInstance {
     // they were solved in the world's current substep.
     void StoreLinkImpulses();
     void Integrate(float _dT);
+    // Integration's plastic yield of every link.
+    void YieldLinks();
 
     void InterpolateTransform(float _t);
     static Platform::Mat4 InterpolateFrom(const Platform::Mat4& _previous, const Platform::Mat4& _cur, float _t);

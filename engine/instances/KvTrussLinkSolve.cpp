@@ -191,14 +191,6 @@ template <int N> [[gnu::always_inline]] inline void SolveLanes(KvLinkPair& _l, i
 
 } // namespace
 
-// The lane loops also get an AVX2 build, picked when the program loads; every
-// lane rounds alike in both builds, so the pick never changes a result.
-#if defined(__x86_64__) && !defined(__AVX2__) && !defined(KV_BASELINE_LANES)
-#define KV_LANE_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define KV_LANE_CLONES
-#endif
-
 // The prefix's constants for this substep: the part of the solve that reads
 // positions, masses and the record, with rsqrt and rcp as the estimate and two
 // Newton steps. The mass terms are formed again only where their inputs'

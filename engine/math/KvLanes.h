@@ -5,6 +5,15 @@
 #include "engine/math/KvMath.h"
 #include "platform/base/Vec4.h"
 
+// The lane loops also get an AVX2 build, picked when the program loads; every
+// lane rounds alike in both builds, so the pick never changes a result. Put on
+// a function's definition only.
+#if defined(__x86_64__) && !defined(__AVX2__) && !defined(KV_BASELINE_LANES)
+#define KV_LANE_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define KV_LANE_CLONES
+#endif
+
 namespace Lattix {
 
 // N 4-vectors seen as N lanes of x, y, z and w (a 4 x N transpose), so that

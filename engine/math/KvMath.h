@@ -196,13 +196,22 @@ public:
         return LaneSigns(_m) == (1 << Count<M>) - 1;
     }
 
-    // 4-lane square roots, correctly rounded like the scalar std::sqrt.
+    // Lane square roots, correctly rounded like the scalar std::sqrt.
     [[gnu::always_inline]] static Simd SquareRoot(Simd _x) {
 #if defined(__SSE__)
         return __builtin_ia32_sqrtps(_x);
 #else
         return Simd{std::sqrt(_x[0]), std::sqrt(_x[1]), std::sqrt(_x[2]), std::sqrt(_x[3])};
 #endif
+    }
+
+    // A template, so that only code that uses eight lanes meets their type.
+    template <typename V>
+        requires(IsLanes<V> && sizeof(V) == 32)
+    [[gnu::always_inline]] static V SquareRoot(V _x) {
+        const Simd lo = SquareRoot(Simd(__builtin_shufflevector(_x, _x, 0, 1, 2, 3)));
+        const Simd hi = SquareRoot(Simd(__builtin_shufflevector(_x, _x, 4, 5, 6, 7)));
+        return __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
     }
 
     template <typename V>
