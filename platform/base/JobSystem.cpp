@@ -1,6 +1,7 @@
 #include "platform/base/JobSystem.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 
 namespace Platform {
@@ -14,6 +15,12 @@ enum Phase : int32_t { Pending, Started, Finished };
 constexpr std::chrono::microseconds SpinTime{250};
 
 constexpr uint32_t RingCapacity = 1024;
+
+// The thread's place in its pool: 0 for a thread that waits, k + 1 for worker
+// k. A parallel-for of up to 64 items offers each thread the item at its place
+// first, so a thread tends to get the same body's data in every pass and
+// finds it still in its cache.
+thread_local int32_t t_place = 0;
 
 inline void Pause() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -33,7 +40,8 @@ struct JobHandle::State {
     int32_t count = 0; // items, once started
     const int32_t* deferredCount = nullptr;
     std::atomic<int32_t> phase{Pending};
-    std::atomic<int32_t> next{0};      // the next unclaimed item
+    std::atomic<int32_t> next{0};      // the next unclaimed item, past 64 items
+    std::atomic<uint64_t> taken{0};    // claimed items, up to 64
     std::atomic<int32_t> remaining{0}; // items not yet finished
     // Jobs waiting for this one, pushed lock-free; `Closed` once it finished.
     std::atomic<State*> dependents{nullptr};
@@ -113,7 +121,12 @@ bool JobSystem::TicketRing::MaybeNonEmpty() const {
 }
 
 JobSystem::JobSystem(int _workers) : m_ring(RingCapacity) {
-    for (int i = 0; i < _workers; ++i) m_threads.emplace_back([this] { WorkerLoop(); });
+    for (int i = 0; i < _workers; ++i) {
+        m_threads.emplace_back([this, i] {
+            t_place = i + 1;
+            WorkerLoop();
+        });
+    }
 }
 
 JobSystem::~JobSystem() {
@@ -188,6 +201,7 @@ bool JobSystem::Start(State* _state, bool _queue) {
     }
     _state->remaining.store(count, std::memory_order_relaxed);
     _state->next.store(0, std::memory_order_relaxed);
+    _state->taken.store(0, std::memory_order_relaxed);
     _state->phase.store(Started, std::memory_order_release);
     // One ticket even without workers, so a thread waiting on a later job can
     // find this one.
@@ -264,16 +278,41 @@ JobHandle::State* JobSystem::PopTicket() {
 
 bool JobSystem::MaybeHasTickets() const { return m_ring.MaybeNonEmpty() || m_overflowCount.load() > 0; }
 
+int32_t JobSystem::Claim(State* _state) {
+    const int32_t count = _state->count;
+    if (count > 64) {
+        // A claim past the end is not taken, so spinning waiters never push
+        // the counter towards overflow.
+        if (_state->next.load(std::memory_order_relaxed) >= count) return -1;
+        const int32_t i = _state->next.fetch_add(1, std::memory_order_acq_rel);
+        return i < count ? i : -1;
+    }
+    const uint64_t all = count == 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1;
+    const int32_t mine = t_place % count;
+    uint64_t taken = _state->taken.load(std::memory_order_relaxed);
+    while (taken != all) {
+        const int32_t item = (taken >> mine) & 1u ? std::countr_zero(~taken) : mine;
+        const uint64_t bit = uint64_t{1} << item;
+        taken = _state->taken.fetch_or(bit, std::memory_order_acq_rel);
+        if (!(taken & bit)) return item;
+        taken |= bit;
+    }
+    return -1;
+}
+
+bool JobSystem::HasUnclaimed(const State* _state) {
+    const int32_t count = _state->count;
+    if (count > 64) return _state->next.load(std::memory_order_relaxed) < count;
+    const uint64_t all = count == 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1;
+    return _state->taken.load(std::memory_order_relaxed) != all;
+}
+
 bool JobSystem::RunItems(State* _state, bool _follow) {
     bool ran = false;
     State* job = _state;
     while (job) {
         State* next = nullptr;
-        // A claim past the end is not taken, so spinning waiters never push
-        // the counter towards overflow.
-        while (job->next.load(std::memory_order_relaxed) < job->count) {
-            const int32_t i = job->next.fetch_add(1, std::memory_order_acq_rel);
-            if (i >= job->count) break;
+        for (int32_t i; (i = Claim(job)) >= 0;) {
             ran = true;
             if (job->parallel) {
                 job->each(i);
@@ -331,7 +370,7 @@ void JobSystem::Wait(const JobHandle& _job) {
         Idle([&] {
             const int32_t now = job->phase.load(std::memory_order_acquire);
             if (now == Finished) return true;
-            if (now == Started) return job->next.load(std::memory_order_relaxed) < job->count;
+            if (now == Started) return HasUnclaimed(job);
             return MaybeHasTickets();
         });
     }

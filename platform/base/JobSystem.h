@@ -98,6 +98,9 @@ private:
     void PushTickets(State* _state, int32_t _tickets);
     State* PopTicket();
     bool MaybeHasTickets() const;
+    // The index of an unclaimed item, now claimed; -1 when none is left.
+    static int32_t Claim(State* _state);
+    static bool HasUnclaimed(const State* _state);
     // Runs unclaimed items of `_state` (and, with `_follow`, the jobs its
     // finish hands on); false when none was left to claim.
     bool RunItems(State* _state, bool _follow);

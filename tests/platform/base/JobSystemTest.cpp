@@ -179,3 +179,16 @@ TEST(JobSystem, HandlesKeepTheJobAliveAndReleaseItsCaptures) {
     job = JobHandle();
     EXPECT_TRUE(jobs.IsFinished(copy));
 }
+
+// Small parallel-fors claim items from a bit mask, larger ones from a counter;
+// either way every index runs once, also when the waiter and the workers race.
+TEST(JobSystem, EveryIndexRunsOnceOnBothSidesOfTheClaimMask) {
+    JobSystem jobs(5);
+    for (int32_t count : {1, 2, 6, 63, 64, 65, 200}) {
+        for (int round = 0; round < 20; ++round) {
+            std::vector<std::atomic<int>> hits(static_cast<size_t>(count));
+            jobs.Wait(jobs.ScheduleParallelFor(count, [&](int32_t _i) { hits[size_t(_i)]++; }));
+            for (int32_t i = 0; i < count; ++i) ASSERT_EQ(hits[size_t(i)].load(), 1) << count << " item " << i;
+        }
+    }
+}
