@@ -1,3 +1,4 @@
+#include "engine/math/KvLanes.h"
 #include "engine/collision/KvGjk.h"
 
 namespace Lattix {
@@ -15,7 +16,7 @@ template float KvGjk::Distance<KvFaceSupport, KvConvexSupport>(const KvFaceSuppo
                                                                const Vec3&);
 template float KvGjk::Distance<KvFaceSupport, KvFaceSupport>(const KvFaceSupport&, const KvFaceSupport&, const Vec3&);
 
-KvGjk::Triangle KvGjk::Weigh(const Vec3& _x0, const Vec3& _x1, const Vec3& _x2) {
+KV_LANE_CLONES KvGjk::Triangle KvGjk::Weigh(const Vec3& _x0, const Vec3& _x1, const Vec3& _x2) {
     Triangle t;
     t.normal = KvMath::cross((_x1 - _x0), (_x2 - _x0));
     t.k = KvMath::rcp_est(KvMath::dot(t.normal, t.normal));

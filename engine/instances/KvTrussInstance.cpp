@@ -162,7 +162,7 @@ void KvTrussInstance::Gravity(const Vec3& _gravity, float _dT) {
 
 // Gas in the closed surface: an adiabatic state from the enclosed volume, and
 // an impulse per unit area that drives the gas speed towards the ambient one.
-void KvTrussInstance::Pressure(float _dT, float _external) {
+KV_LANE_CLONES void KvTrussInstance::Pressure(float _dT, float _external) {
     const int32_t faces = truss->FaceCount();
     if (faces == 0 || !(adiabat > 0.0f)) return;
     // With no ambient pressure the gas state divides by zero: no gas this substep.
