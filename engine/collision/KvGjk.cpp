@@ -1,5 +1,6 @@
-#include "engine/math/KvLanes.h"
 #include "engine/collision/KvGjk.h"
+
+#include "engine/math/KvLanes.h"
 
 namespace Lattix {
 
