@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -33,6 +34,16 @@ void Record(const std::string& _name, double _seconds) {
     auto it = s_results.find(_name);
     if (it == s_results.end() || _seconds < it->second) s_results[_name] = _seconds;
 }
+
+// The calling thread's processor time: on a shared virtual machine it leaves
+// out the time the host gives to others, so one-thread ratios vary less.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+std::string CpuName(const std::string& _name) { return _name + "/thread-cpu"; }
 
 constexpr int Iterations = 2;
 constexpr int Repetitions = 5;
@@ -66,11 +77,13 @@ void LattixBench(benchmark::State& _state, const std::string& _name, const Setti
     Lattix::KvThreadsStartWorkers(RecordedWorkers);
     for (auto _ : _state) {
         Scene scene(_settings);
+        const double cpuStart = ThreadSeconds();
         const auto start = Clock::now();
         scene.Simulate(1.0f, _mode);
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         _state.SetIterationTime(seconds);
         Record(_name, seconds);
+        if (_threads == 1 && _mode == StepMode::Inline) Record(CpuName(_name), ThreadSeconds() - cpuStart);
         _state.counters["lowest"] =
             Lowest(scene.world, scene.Bodies(), Scene::Up()); // above the ground, not through it
     }
@@ -83,11 +96,13 @@ void LattixBench(benchmark::State& _state, const std::string& _name, const Setti
 void BulletBench(benchmark::State& _state, const std::string& _name, const LatticeSettings& _settings) {
     for (auto _ : _state) {
         BulletLattice scene(_settings);
+        const double cpuStart = ThreadSeconds();
         const auto start = Clock::now();
         scene.Simulate(1.0f);
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         _state.SetIterationTime(seconds);
         Record(_name, seconds);
+        Record(CpuName(_name), ThreadSeconds() - cpuStart);
         _state.counters["lowest"] = scene.Lowest(); // resting on the floor, not through it
     }
     _state.counters["threads"] = 1;
@@ -130,6 +145,8 @@ void Summary() {
           Name("lattice", "lattix", 1, StepMode::Inline));
     Ratio("lattice: Bullet soft body / Lattix, 1 thread, chained", bullet,
           Name("lattice", "lattix", 1, StepMode::Chained));
+    Ratio("lattice: the same in thread processor time, inline", CpuName(bullet),
+          CpuName(Name("lattice", "lattix", 1, StepMode::Inline)));
     for (const char* scene : {"lattice", "cars", "pile"}) {
         for (StepMode mode : {StepMode::Inline, StepMode::Chained}) {
             for (int threads : ThreadCounts()) {
