@@ -363,7 +363,8 @@ void JobSystem::Wait(const JobHandle& _job) {
         if (phase == Started) {
             if (RunItems(job, false)) continue; // its dependents are not this wait's
         } else if (State* ticket = PopTicket()) {
-            RunItems(ticket, true);
+            // One queued job at a time, then look again: a wait follows no chain.
+            RunItems(ticket, false);
             ticket->Release();
             continue;
         }

@@ -101,8 +101,8 @@ private:
     // The index of an unclaimed item, now claimed; -1 when none is left.
     static int32_t Claim(State* _state);
     static bool HasUnclaimed(const State* _state);
-    // Runs unclaimed items of `_state` (and, with `_follow`, the jobs its
-    // finish hands on); false when none was left to claim.
+    // Runs unclaimed items of `_state` (and, with `_follow`, which only workers
+    // ask for, the jobs its finish hands on); false when none was left to claim.
     bool RunItems(State* _state, bool _follow);
     void Signal();
     // Spins, then sleeps until `Signal` or `_ready()`.
