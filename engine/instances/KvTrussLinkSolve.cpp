@@ -26,17 +26,15 @@ using F4 = KvMath::Simd;
 template <int N> using F = typename KvMath::Lanes<N>::F;
 template <int N> using M = typename KvMath::Lanes<N>::M;
 
-// Lanes 4 `_half` onwards of a pair's field, N of them.
-template <int N> [[gnu::always_inline]] inline F<N> Get(const KvMath::Simd8& _field, int _half) {
-    F<N> r;
+// Lanes 4 `_half` onwards of a pair's field, as many as `R` holds.
+template <typename R, typename V> [[gnu::always_inline]] inline R Slice(const V& _field, int _half) {
+    R r;
     std::memcpy(&r, reinterpret_cast<const char*>(&_field) + 16 * _half, sizeof r);
     return r;
 }
 
-template <int N> [[gnu::always_inline]] inline M<N> GetMask(const KvMath::Mask8& _field, int _half) {
-    M<N> r;
-    std::memcpy(&r, reinterpret_cast<const char*>(&_field) + 16 * _half, sizeof r);
-    return r;
+template <int N> [[gnu::always_inline]] inline F<N> Get(const KvMath::Simd8& _field, int _half) {
+    return Slice<F<N>>(_field, _half);
 }
 
 template <int N, typename V, typename R> [[gnu::always_inline]] inline void Put(V& _field, int _half, R _value) {
@@ -75,8 +73,6 @@ bool GroupsApart(const uint32_t* _n) {
     }
     return true;
 }
-
-constexpr uint32_t ImpulseRun[8] = {0, 1, 2, 3, 4, 5, 6, 7};
 
 // The byte offsets of the N links' nodes at `_n` into the pair; whether they
 // were there already.
@@ -136,7 +132,8 @@ template <int N> [[gnu::always_inline]] inline void MeasureLanes(KvLinkPair& _pa
         Put<N>(_pair.m, 0, m);
         Put<N>(_pair.invDen, 0, KvMath::rcp(c * dT + (dT2 * k + m)));
     }
-    const KvLanesOf<N> P = KvLanesOf<N>::Gather(_in.impulse + first, ImpulseRun, 1);
+    const KvLanesOf<N> P =
+        KvLanesOf<N>::LoadWith([&](int _i) -> const Vec4& { return _in.impulse[first + _i]; });
     Put<N>(_pair.px, 0, P.x);
     Put<N>(_pair.py, 0, P.y);
     Put<N>(_pair.pz, 0, P.z);
@@ -176,7 +173,7 @@ template <int N> [[gnu::always_inline]] inline void SolveLanes(KvLinkPair& _l, i
     const F<N> numerator = (-(k * vn)) * (F<N>{} + _dT2) - (c * vn + Get<N>(_l.kdl, _half)) * (F<N>{} + _dT);
     const F<N> lambda = (Get<N>(_l.m, _half) * numerator) * Get<N>(_l.invDen, _half);
 
-    const M<N> keep = GetMask<N>(_l.keep, _half);
+    const M<N> keep = Slice<M<N>>(_l.keep, _half);
     px = And<N>(nx * lambda, keep);
     py = And<N>(ny * lambda, keep);
     pz = And<N>(nz * lambda, keep);

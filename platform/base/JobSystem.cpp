@@ -278,6 +278,13 @@ JobHandle::State* JobSystem::PopTicket() {
 
 bool JobSystem::MaybeHasTickets() const { return m_ring.MaybeNonEmpty() || m_overflowCount.load() > 0; }
 
+namespace {
+
+// The claim mask of a parallel-for of up to 64 items with every item taken.
+uint64_t AllItems(int32_t _count) { return _count == 64 ? ~uint64_t{0} : (uint64_t{1} << _count) - 1; }
+
+} // namespace
+
 int32_t JobSystem::Claim(State* _state) {
     const int32_t count = _state->count;
     if (count > 64) {
@@ -287,7 +294,7 @@ int32_t JobSystem::Claim(State* _state) {
         const int32_t i = _state->next.fetch_add(1, std::memory_order_acq_rel);
         return i < count ? i : -1;
     }
-    const uint64_t all = count == 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1;
+    const uint64_t all = AllItems(count);
     const int32_t mine = t_place % count;
     uint64_t taken = _state->taken.load(std::memory_order_relaxed);
     while (taken != all) {
@@ -303,7 +310,7 @@ int32_t JobSystem::Claim(State* _state) {
 bool JobSystem::HasUnclaimed(const State* _state) {
     const int32_t count = _state->count;
     if (count > 64) return _state->next.load(std::memory_order_relaxed) < count;
-    const uint64_t all = count == 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1;
+    const uint64_t all = AllItems(count);
     return _state->taken.load(std::memory_order_relaxed) != all;
 }
 
