@@ -60,6 +60,75 @@ struct Item {
     bool stretches() const { return align == Align::Stretch && std::isnan(styleCross); }
 };
 
+// A container's flow: which axis is the main one, and which axes run backwards.
+struct Axes {
+    bool row = false;
+    bool reverse = false;     // main axis from the right or the bottom
+    bool wrapReverse = false; // cross axis from the right or the bottom
+};
+
+Axes AxesOf(const ComputedStyle& _style) {
+    return {_style.flexDirection == FlexDirection::Row || _style.flexDirection == FlexDirection::RowReverse,
+            _style.flexDirection == FlexDirection::RowReverse || _style.flexDirection == FlexDirection::ColumnReverse,
+            _style.flexWrap == Wrap::WrapReverse};
+}
+
+// Margins at the start and end of each axis; a reversed axis starts at the right or the bottom.
+struct AxisMargins {
+    float mainStart, mainEnd, crossStart, crossEnd;
+};
+
+AxisMargins MarginsAlong(const Edges& _margin, const Axes& _axes) {
+    AxisMargins margins{_axes.row ? _margin.left : _margin.top, _axes.row ? _margin.right : _margin.bottom,
+                        _axes.row ? _margin.top : _margin.left, _axes.row ? _margin.bottom : _margin.right};
+    if (_axes.reverse) std::swap(margins.mainStart, margins.mainEnd);
+    if (_axes.wrapReverse) std::swap(margins.crossStart, margins.crossEnd);
+    return margins;
+}
+
+// A coordinate measured from an axis' start, as a coordinate from the left or the top.
+float FromAxisStart(bool _reversed, float _axisSize, float _start, float _extent) {
+    return _reversed ? _axisSize - _start - _extent : _start;
+}
+
+// Where the first item of a line starts and the space between items, along the main axis from
+// the main start, for `_free` space left over by `_count` items.
+struct MainSpacing {
+    float start = 0.0f;
+    float gap = 0.0f;
+};
+
+MainSpacing Justification(Justify _justify, float _free, std::size_t _count) {
+    const float count = static_cast<float>(_count);
+    switch (_justify) {
+    case Justify::FlexStart:
+        break;
+    case Justify::FlexEnd:
+        return {_free, 0.0f};
+    case Justify::Center:
+        return {_free * 0.5f, 0.0f};
+    case Justify::SpaceBetween:
+        if (_free > 0.0f && _count > 1) return {0.0f, _free / (count - 1.0f)};
+        break;
+    case Justify::SpaceAround:
+        if (_free > 0.0f) return {_free / count * 0.5f, _free / count};
+        break;
+    }
+    return {};
+}
+
+// An item's outer start along the cross axis, from the cross start of a line `_lineCross` thick.
+float CrossOffset(Align _align, float _lineCross, float _cross, float _marginStart, float _marginEnd) {
+    switch (_align) {
+    case Align::FlexEnd:
+        return _lineCross - _cross - _marginEnd;
+    case Align::Center:
+        return (_lineCross - _cross - (_marginStart + _marginEnd)) * 0.5f + _marginStart;
+    default:
+        return _marginStart;
+    }
+}
+
 // Grows or shrinks the items of one line into the container's main size, freezing items at
 // their min/max limits until the free space is shared out (the CSS flexible-length loop).
 void ResolveFlexibleLengths(std::vector<Item*>& _line, float _containerMain) {
@@ -191,9 +260,8 @@ FlexLayout::Size FlexLayout::Measure(Element& _element, const Request& _request,
 FlexLayout::Size FlexLayout::LayoutChildren(Element& _element, float _innerWidth, float _innerHeight,
                                             float _availableWidth, float _availableHeight, bool _arrange) {
     const ComputedStyle& style = _element.m_computed;
-    const bool row = style.flexDirection == FlexDirection::Row || style.flexDirection == FlexDirection::RowReverse;
-    const bool reverse =
-        style.flexDirection == FlexDirection::RowReverse || style.flexDirection == FlexDirection::ColumnReverse;
+    const Axes axes = AxesOf(style);
+    const bool row = axes.row;
     const bool wrap = style.flexWrap != Wrap::NoWrap;
     const float containerMain = row ? _innerWidth : _innerHeight;
     const float containerCross = row ? _innerHeight : _innerWidth;
@@ -215,7 +283,6 @@ FlexLayout::Size FlexLayout::LayoutChildren(Element& _element, float _innerWidth
             absolutes.push_back(&child);
             continue;
         }
-        const Edges& margin = child.m_margin;
         const float boxWidth = child.m_padding.horizontal() + child.m_border.horizontal();
         const float boxHeight = child.m_padding.vertical() + child.m_border.vertical();
         const float width = Resolve(childStyle.width, _innerWidth);
@@ -229,10 +296,11 @@ FlexLayout::Size FlexLayout::LayoutChildren(Element& _element, float _innerWidth
         item.element = &child;
         item.align = childStyle.alignSelf == Align::Auto ? style.alignItems : childStyle.alignSelf;
         if (item.align == Align::Auto) item.align = Align::Stretch;
-        item.marginMainStart = row ? margin.left : margin.top;
-        item.marginMainEnd = row ? margin.right : margin.bottom;
-        item.marginCrossStart = row ? margin.top : margin.left;
-        item.marginCrossEnd = row ? margin.bottom : margin.right;
+        const AxisMargins margins = MarginsAlong(child.m_margin, axes);
+        item.marginMainStart = margins.mainStart;
+        item.marginMainEnd = margins.mainEnd;
+        item.marginCrossStart = margins.crossStart;
+        item.marginCrossEnd = margins.crossEnd;
         item.minMain = row ? minWidth : minHeight;
         item.maxMain = row ? maxWidth : maxHeight;
         item.minCross = row ? minHeight : minWidth;
@@ -270,12 +338,26 @@ FlexLayout::Size FlexLayout::LayoutChildren(Element& _element, float _innerWidth
         items.push_back(item);
     }
 
-    // Lines: one, or as many as wrapping at the available main size needs.
+    // The main size lines break at: the container's own, or for a content-sized multi-line container
+    // its unwrapped size clamped to the available space (but never below its largest item), as a
+    // fit-content box would be.
+    float mainSize = containerMain;
+    if (std::isnan(mainSize) && wrap && !std::isnan(availableMain)) {
+        float unwrapped = 0.0f;
+        float largest = 0.0f;
+        for (const Item& item : items) {
+            unwrapped += item.hypothetical + item.marginsMain();
+            largest = std::max(largest, item.hypothetical + item.marginsMain());
+        }
+        mainSize = std::max(largest, std::min(unwrapped, availableMain));
+    }
+
+    // Lines: one, or as many as wrapping at the main size needs.
     std::vector<std::vector<Item*>> lines(1);
     float lineSum = 0.0f;
     for (Item& item : items) {
         const float outer = item.hypothetical + item.marginsMain();
-        if (wrap && !std::isnan(availableMain) && !lines.back().empty() && lineSum + outer > availableMain) {
+        if (wrap && !std::isnan(mainSize) && !lines.back().empty() && lineSum + outer > mainSize) {
             lines.emplace_back();
             lineSum = 0.0f;
         }
@@ -285,8 +367,8 @@ FlexLayout::Size FlexLayout::LayoutChildren(Element& _element, float _innerWidth
 
     std::vector<float> lineCross(lines.size(), 0.0f);
     for (std::size_t l = 0; l < lines.size(); ++l) {
-        if (!std::isnan(containerMain)) {
-            ResolveFlexibleLengths(lines[l], containerMain);
+        if (!std::isnan(mainSize)) {
+            ResolveFlexibleLengths(lines[l], mainSize);
         } else {
             for (Item* item : lines[l]) item->main = item->hypothetical;
         }
@@ -305,7 +387,9 @@ FlexLayout::Size FlexLayout::LayoutChildren(Element& _element, float _innerWidth
             lineCross[l] = std::max(lineCross[l], item->cross + item->marginsCross());
         }
     }
-    if (lines.size() == 1 && !std::isnan(containerCross)) lineCross[0] = containerCross;
+    // A single-line container's line fills its cross size. A multi-line container's lines, even
+    // just one, are as thick as their items and packed at the cross start.
+    if (!wrap && !std::isnan(containerCross)) lineCross[0] = containerCross;
     for (std::size_t l = 0; l < lines.size(); ++l) {
         for (Item* item : lines[l]) {
             if (item->stretches()) {
@@ -314,7 +398,7 @@ FlexLayout::Size FlexLayout::LayoutChildren(Element& _element, float _innerWidth
         }
     }
 
-    float contentMain = 0.0f;
+    float contentMain = std::isnan(mainSize) ? 0.0f : mainSize;
     float contentCross = 0.0f;
     for (std::size_t l = 0; l < lines.size(); ++l) {
         float sum = 0.0f;
@@ -324,50 +408,24 @@ FlexLayout::Size FlexLayout::LayoutChildren(Element& _element, float _innerWidth
     }
 
     if (_arrange) {
-        const float mainSize = std::isnan(containerMain) ? contentMain : containerMain;
+        const float flowMain = std::isnan(mainSize) ? contentMain : mainSize;
         const float crossSize = std::isnan(containerCross) ? contentCross : containerCross;
         const float originX = _element.m_border.left + _element.m_padding.left;
         const float originY = _element.m_border.top + _element.m_padding.top;
-        const bool wrapReverse = style.flexWrap == Wrap::WrapReverse;
-        float lineStart = wrapReverse ? crossSize : 0.0f;
+        // Positions run from the main and cross starts; reversed axes are mirrored at the end.
+        float lineStart = 0.0f;
         for (std::size_t l = 0; l < lines.size(); ++l) {
             const std::vector<Item*>& line = lines[l];
-            if (wrapReverse) lineStart -= lineCross[l];
             float used = 0.0f;
             for (const Item* item : line) used += item->main + item->marginsMain();
-            const float free = mainSize - used;
-            const float count = static_cast<float>(line.size());
-            float position = 0.0f;
-            float gap = 0.0f;
-            switch (style.justifyContent) {
-            case Justify::FlexStart:
-                break;
-            case Justify::FlexEnd:
-                position = free;
-                break;
-            case Justify::Center:
-                position = free * 0.5f;
-                break;
-            case Justify::SpaceBetween:
-                if (free > 0.0f && line.size() > 1) gap = free / (count - 1.0f);
-                break;
-            case Justify::SpaceAround:
-                if (free > 0.0f) {
-                    gap = free / count;
-                    position = gap * 0.5f;
-                }
-                break;
-            }
+            const MainSpacing spacing = Justification(style.justifyContent, flowMain - used, line.size());
+            float position = spacing.start;
             for (Item* item : line) {
                 const float mainStart = position + item->marginMainStart;
-                float crossOffset = item->marginCrossStart;
-                if (item->align == Align::FlexEnd) {
-                    crossOffset = lineCross[l] - item->cross - item->marginCrossEnd;
-                } else if (item->align == Align::Center) {
-                    crossOffset = (lineCross[l] - item->cross - item->marginsCross()) * 0.5f + item->marginCrossStart;
-                }
-                const float mainCoordinate = reverse ? mainSize - mainStart - item->main : mainStart;
-                const float crossCoordinate = lineStart + crossOffset;
+                const float crossStart = lineStart + CrossOffset(item->align, lineCross[l], item->cross,
+                                                                 item->marginCrossStart, item->marginCrossEnd);
+                const float mainCoordinate = FromAxisStart(axes.reverse, flowMain, mainStart, item->main);
+                const float crossCoordinate = FromAxisStart(axes.wrapReverse, crossSize, crossStart, item->cross);
                 Rect rect{originX + (row ? mainCoordinate : crossCoordinate),
                           originY + (row ? crossCoordinate : mainCoordinate), row ? item->main : item->cross,
                           row ? item->cross : item->main};
@@ -385,9 +443,9 @@ FlexLayout::Size FlexLayout::LayoutChildren(Element& _element, float _innerWidth
                 request.width = rect.width;
                 request.height = rect.height;
                 Measure(*item->element, request, true);
-                position = mainStart + item->main + item->marginMainEnd + gap;
+                position = mainStart + item->main + item->marginMainEnd + spacing.gap;
             }
-            if (!wrapReverse) lineStart += lineCross[l];
+            lineStart += lineCross[l];
         }
         for (Element* child : absolutes) PlaceAbsolute(_element, *child, _innerWidth, _innerHeight);
     }
@@ -430,13 +488,30 @@ void FlexLayout::PlaceAbsolute(Element& _parent, Element& _child, float _innerWi
         if (std::isnan(height)) height = Clamp(size.height, minHeight, maxHeight);
     }
 
-    // Without insets an absolute child sits at the start of the parent's content box.
+    // Without insets on an axis an absolute child keeps its static position: where it would sit as
+    // the container's sole flex item, justified and aligned, with stretch starting at the start.
+    const ComputedStyle& parentStyle = _parent.m_computed;
+    const Axes axes = AxesOf(parentStyle);
+    const AxisMargins margins = MarginsAlong(margin, axes);
+    const Align align = style.alignSelf == Align::Auto ? parentStyle.alignItems : style.alignSelf;
+    const float containerMain = axes.row ? _innerWidth : _innerHeight;
+    const float containerCross = axes.row ? _innerHeight : _innerWidth;
+    const float childMain = axes.row ? width : height;
+    const float childCross = axes.row ? height : width;
+    const float freeMain = containerMain - childMain - margins.mainStart - margins.mainEnd;
+    const float mainStart = Justification(parentStyle.justifyContent, freeMain, 1).start + margins.mainStart;
+    const float crossStart = CrossOffset(align, containerCross, childCross, margins.crossStart, margins.crossEnd);
+    const float mainStatic = FromAxisStart(axes.reverse, containerMain, mainStart, childMain);
+    const float crossStatic = FromAxisStart(axes.wrapReverse, containerCross, crossStart, childCross);
+    const float staticX = _parent.m_border.left + _parent.m_padding.left + (axes.row ? mainStatic : crossStatic);
+    const float staticY = _parent.m_border.top + _parent.m_padding.top + (axes.row ? crossStatic : mainStatic);
+
     const float x = !std::isnan(left)    ? _parent.m_border.left + left + margin.left
                     : !std::isnan(right) ? _parent.m_border.left + boxWidth - right - width - margin.right
-                                         : _parent.m_border.left + _parent.m_padding.left + margin.left;
+                                         : staticX;
     const float y = !std::isnan(top)      ? _parent.m_border.top + top + margin.top
                     : !std::isnan(bottom) ? _parent.m_border.top + boxHeight - bottom - height - margin.bottom
-                                          : _parent.m_border.top + _parent.m_padding.top + margin.top;
+                                          : staticY;
     const Rect rect{x, y, width, height};
     SetLayout(_child, rect);
     Request request;

@@ -14,11 +14,13 @@ namespace Platform::Ui {
 class Element;
 
 // The layout pass: a subset of CSS flexbox over computed styles. Border-box sizes; rows and
-// columns (and their reverses), grow and shrink with min/max limits, basis, wrap (lines start
-// at the cross start), align-items / align-self, justify-content, margins, borders and paddings,
-// lengths in pixels and percentages, relative offsets, absolute children placed by their insets
-// in the parent's padding box, and display none. Elements with their own content (text, images)
-// are sized by MeasureContent.
+// columns (and their reverses), grow and shrink with min/max limits, basis, wrap and wrap-reverse
+// (lines packed at the cross start, each as thick as its items; a content-sized wrapping container
+// is as long as its unwrapped items or the space available, whichever is less), align-items /
+// align-self, justify-content, margins, borders and paddings, lengths in pixels and percentages,
+// relative offsets, absolute children placed by their insets in the parent's padding box or else
+// at their static position (justified and aligned as a sole item), and display none. Elements
+// with their own content (text, images) are sized by MeasureContent.
 class FlexLayout {
 public:
     struct Change {

@@ -102,6 +102,10 @@ const LayoutCase s_cases[] = {
      ".r{flex-direction:row-reverse;height:20px} .a{width:50px} .b{width:60px}",
      "r(a b)",
      {{"a", {350, 0, 50, 20}}, {"b", {290, 0, 60, 20}}}},
+    {"RowReverseMarginsFollowTheReversedAxis",
+     ".r{flex-direction:row-reverse;height:20px} .a{width:50px;margin-left:10px} .b{width:60px}",
+     "r(a b)",
+     {{"a", {350, 0, 50, 20}}, {"b", {280, 0, 60, 20}}}},
     {"ColumnReverse",
      ".c{flex-direction:column-reverse;height:100px} .d{height:30px} .e{height:20px}",
      "c(d e)",
@@ -114,6 +118,63 @@ const LayoutCase s_cases[] = {
      ".r{flex-direction:row;align-self:flex-start} .a{width:30px;height:10px;margin-right:5px}",
      "r(a1.a a2.a)",
      {{"r", {0, 0, 70, 10}}, {"a2", {35, 0, 30, 10}}}},
+    // Wrapping, line sizes and static positions, checked against browser layouts (lines packed at
+    // the cross start).
+    {"ContentSizedWrapRowTakesItsUnwrappedWidthUpToTheSpace",
+     ".p{align-items:center} .r{flex-direction:row;flex-wrap:wrap;justify-content:center}"
+     " .i{width:120px;height:30px}",
+     "p(r(i1.i i2.i i3.i i4.i))",
+     {{"r", {0, 0, 400, 60}}, {"i1", {20, 0, 120, 30}}, {"i3", {260, 0, 120, 30}}, {"i4", {140, 30, 120, 30}}}},
+    {"ContentSizedWrapRowThatFitsIsCentred",
+     ".p{align-items:center} .r{flex-direction:row;flex-wrap:wrap} .i{width:120px;height:30px}",
+     "p(r(i1.i i2.i))",
+     {{"r", {80, 0, 240, 30}}, {"i2", {120, 0, 120, 30}}}},
+    {"OneWrappedLineIsAsTallAsItsItems",
+     ".r{flex-direction:row;flex-wrap:wrap;width:300px;height:100px} .a{width:100px;height:30px} .b{width:100px}",
+     "r(a b)",
+     {{"r", {0, 0, 300, 100}}, {"a", {0, 0, 100, 30}}, {"b", {100, 0, 100, 30}}}},
+    {"OneUnwrappedLineStretchesToTheFixedCrossSize",
+     ".r{flex-direction:row;width:300px;height:100px} .a{width:100px;height:30px} .b{width:100px}",
+     "r(a b)",
+     {{"a", {0, 0, 100, 30}}, {"b", {100, 0, 100, 100}}}},
+    {"WrapInThreeLinesStretchesItemsToTheirLine",
+     ".r{flex-direction:row;flex-wrap:wrap;width:250px;height:200px} .i{width:100px;height:30px} .s{width:100px}"
+     " .t{width:100px;height:40px}",
+     "r(i1.i s1.s i2.t s2.s i3.i)",
+     {{"i1", {0, 0, 100, 30}},
+      {"s1", {100, 0, 100, 30}},
+      {"i2", {0, 30, 100, 40}},
+      {"s2", {100, 30, 100, 40}},
+      {"i3", {0, 70, 100, 30}}}},
+    {"WrapReverseAlignsItemsToTheEndOfTheirLine",
+     ".r{flex-direction:row;flex-wrap:wrap-reverse;width:250px;height:100px}"
+     " .a{width:100px;height:20px;margin-bottom:5px} .b{width:100px;height:30px;margin-top:4px}"
+     " .c{width:100px;height:10px;align-self:flex-end} .d{width:100px;height:20px}",
+     "r(a b c d)",
+     {{"a", {0, 75, 100, 20}}, {"b", {100, 70, 100, 30}}, {"c", {0, 46, 100, 10}}, {"d", {100, 46, 100, 20}}}},
+    {"WrapReverseFlexEndIsTheTopOfTheLine",
+     ".r{flex-direction:row;flex-wrap:wrap-reverse;align-items:flex-end;width:250px;height:100px}"
+     " .a{width:100px;height:20px} .b{width:100px;height:30px} .c{width:100px;height:10px}",
+     "r(a b c)",
+     {{"a", {0, 70, 100, 20}}, {"b", {100, 70, 100, 30}}, {"c", {0, 60, 100, 10}}}},
+    {"AbsoluteWithoutInsetsFollowsJustifyAndAlign",
+     ".p{width:200px;height:100px;padding:10px;flex-direction:row;justify-content:center;align-items:center}"
+     " .q{position:absolute;width:20px;height:10px} .s{position:absolute;left:5px;width:20px;height:10px}"
+     " .t{position:absolute;width:20px;height:10px;align-self:flex-end}",
+     "p(q s t)",
+     {{"q", {90, 45, 20, 10}}, {"s", {5, 45, 20, 10}}, {"t", {90, 80, 20, 10}}}},
+    {"AbsoluteWithoutInsetsStartsAtTheReversedStart",
+     ".a{width:200px;height:100px;padding:10px;flex-direction:column-reverse}"
+     " .b{width:200px;height:100px;flex-direction:row;flex-wrap:wrap-reverse}"
+     " .q{position:absolute;width:20px;height:10px;margin:2px 3px}",
+     "a(q1.q) b(q2.q)",
+     {{"q1", {13, 78, 20, 10}}, {"q2", {3, 88, 20, 10}}}},
+    {"AbsoluteWithoutInsetsUnderSpaceAroundAndSpaceBetween",
+     ".a{height:100px;flex-direction:row;justify-content:space-around}"
+     " .b{height:100px;flex-direction:row;justify-content:space-between}"
+     " .q{position:absolute;width:20px;height:10px}",
+     "a(q1.q) b(q2.q)",
+     {{"q1", {190, 0, 20, 10}}, {"q2", {0, 0, 20, 10}}}},
     {"ScaledPanelLaysOutInPanelUnits",
      ".a{width:50%;height:100px}",
      "a",
