@@ -116,7 +116,12 @@ template <std::floating_point T> bool SettingsReader::Read(std::string_view _key
         Warn(_key, "should be a number");
         return false;
     }
-    _value = static_cast<T>(value->get<double>());
+    const std::optional<T> number = ::Platform::Json::Floating<T>(*value);
+    if (!number) {
+        Warn(_key, "is out of range");
+        return false;
+    }
+    _value = *number;
     return true;
 }
 
