@@ -78,7 +78,7 @@ bool Preferences::Save() const {
             // Damaged or unreadable: its bytes are moved aside, never written over.
             const std::string bad = m_path + BadSuffix;
             std::error_code error;
-            std::filesystem::remove_all(bad, error);
+            std::filesystem::remove(bad, error);
             std::filesystem::rename(m_path, bad, error);
             if (!error) Log::Info("[Preferences] Moved the damaged " + m_path + " aside to " + bad);
         }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // What a program finds where it expects its own file, when the device, a cleaner
 // app or a curious player got there first.
@@ -24,8 +25,6 @@ enum class Kind {
     // The path goes through a regular file, so nothing can ever be there.
     UnderAFile,
 };
-
-inline constexpr Kind AllKinds[] = {Kind::Folder, Kind::Missing, Kind::NoPermission, Kind::UnderAFile};
 
 inline const char* Name(Kind _kind) {
     switch (_kind) {
@@ -70,6 +69,36 @@ inline void OpenToEveryone(const std::string& _folder) {
     std::filesystem::permissions(_folder, std::filesystem::perms::all);
 }
 
+// Drops root to the user "nobody"; true when this process is not root or the drop worked.
+inline bool DropRoot() {
+    if (::geteuid() != 0) return true;
+    constexpr uid_t nobody = 65534;
+    return ::setgroups(0, nullptr) == 0 && ::setgid(nobody) == 0 && ::setuid(nobody) == 0;
+}
+
+// Whether a file without permission can be made here: root ignores file modes,
+// so it takes a root that may become another user (a container may forbid it).
+inline bool CanLockFiles() {
+    static const bool s_can = [] {
+        if (::geteuid() != 0) return true;
+        const pid_t child = ::fork();
+        if (child == 0) ::_exit(DropRoot() ? 0 : 1);
+        int status = 1;
+        return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }();
+    return s_can;
+}
+
+// Every kind that can be made here: without CanLockFiles, all but NoPermission.
+inline std::vector<Kind> Kinds() {
+    std::vector<Kind> kinds = {Kind::Folder, Kind::Missing, Kind::UnderAFile};
+    if (CanLockFiles()) kinds.insert(kinds.begin() + 2, Kind::NoPermission);
+    return kinds;
+}
+
+inline constexpr const char* CannotLockFiles =
+    "root may not become another user here, so no file without permission can be made";
+
 // Runs _body in a child process as an unprivileged user and gives what it
 // reports: empty when everything held. Root reads and writes any file whatever
 // its mode, so a test run as root drops to "nobody" first; a crash or a
@@ -81,13 +110,9 @@ inline std::string AsUnprivileged(const std::function<std::string()>& _body) {
     if (child < 0) return "no fork";
     if (child == 0) {
         ::close(channel[0]);
-        std::string report;
-        if (::geteuid() == 0) {
-            constexpr uid_t nobody = 65534;
-            if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
-                report = "could not drop to an unprivileged user";
-        }
-        if (report.empty()) report = _body();
+        // Without CanLockFiles the body runs as root, on the kinds that need no lock.
+        DropRoot();
+        const std::string report = _body();
         for (size_t done = 0; done < report.size();) {
             const ssize_t n = ::write(channel[1], report.data() + done, report.size() - done);
             if (n <= 0) break;

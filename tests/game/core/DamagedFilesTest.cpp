@@ -172,6 +172,7 @@ TEST_F(DamagedFiles, ASaveThatIsAFolderIsMovedAside) {
 // in the copy the log names; when it cannot be moved either, nothing writes
 // over it and the game goes on with the save left dirty.
 TEST_F(DamagedFiles, AnUnreadableSaveIsNeverWrittenOver) {
+    if (!OddFiles::CanLockFiles()) GTEST_SKIP() << OddFiles::CannotLockFiles;
     Progress();
     const std::string progress = ReadSave();
     OddFiles::OpenToEveryone(folder);
@@ -193,9 +194,9 @@ TEST_F(DamagedFiles, AnUnreadableSaveIsNeverWrittenOver) {
                   return problems;
               }),
               "");
-    EXPECT_EQ(Platform::Files::ReadText(SavePath() + ".bad").value_or("<none>"), progress);
     // The player (or support) puts the kept copy back: everything is there.
     std::filesystem::permissions(SavePath() + ".bad", std::filesystem::perms::owner_read);
+    EXPECT_EQ(Platform::Files::ReadText(SavePath() + ".bad").value_or("<none>"), progress);
     std::filesystem::rename(SavePath() + ".bad", SavePath());
     EXPECT_TRUE(Start());
     ExpectProgress("the moved-aside copy put back");
@@ -220,6 +221,7 @@ TEST_F(DamagedFiles, AnUnreadableSaveIsNeverWrittenOver) {
                   return problems;
               }),
               "");
+    std::filesystem::permissions(SavePath(), std::filesystem::perms::owner_read);
     EXPECT_EQ(Platform::Files::ReadText(SavePath()).value_or("<none>"), progress);
     EXPECT_TRUE(Start());
     ExpectProgress("a save that could not be moved");
@@ -232,7 +234,7 @@ TEST_F(DamagedFiles, TheSaveServiceMeetsOddFilesWithoutThrowing) {
     const std::string progress = ReadSave();
     OddFiles::OpenToEveryone(folder);
     for (const char* file : {"save.json", "prefs.json"}) {
-        for (const OddFiles::Kind kind : OddFiles::AllKinds) {
+        for (const OddFiles::Kind kind : OddFiles::Kinds()) {
             const std::string what = std::string(file) + " as " + OddFiles::Name(kind);
             std::filesystem::remove_all(folder);
             std::filesystem::create_directories(folder);

@@ -154,12 +154,13 @@ TEST_F(TempFolder, EveryFunctionAnswersOddPathsWithoutThrowing) {
          {"true", "true", "false", "false"}},
     };
     OddFiles::OpenToEveryone(folder);
+    const std::vector<OddFiles::Kind> kinds = OddFiles::Kinds();
     const std::string report = OddFiles::AsUnprivileged([&] {
         std::string problems;
         LogCapture quiet;
         for (const OddCase& c : cases) {
-            for (int k = 0; k < 4; ++k) {
-                const OddFiles::Kind kind = OddFiles::AllKinds[k];
+            for (const OddFiles::Kind kind : kinds) {
+                const int k = int(kind);
                 const std::string path = OddFiles::Make(kind, folder, "file.json");
                 std::string answer;
                 try {
@@ -254,9 +255,10 @@ TEST_F(TempFolder, ADamagedPreferenceFileFallsBackToThePreviousCopy) {
 // and never throws; saving answers true or false.
 TEST_F(TempFolder, PreferencesMeetOddFilesWithoutThrowing) {
     OddFiles::OpenToEveryone(folder);
+    const std::vector<OddFiles::Kind> kinds = OddFiles::Kinds();
     const std::string report = OddFiles::AsUnprivileged([&] {
         std::string problems;
-        for (const OddFiles::Kind kind : OddFiles::AllKinds) {
+        for (const OddFiles::Kind kind : kinds) {
             const std::string path = OddFiles::Make(kind, folder, "prefs.json");
             const std::string name = OddFiles::Name(kind);
             try {
