@@ -22,11 +22,17 @@ bool WriteRaw(const std::string& _path, const char* _data, size_t _size) {
 } // namespace
 
 std::optional<std::string> Files::ReadText(const std::string& _path) {
-    std::ifstream in(_path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return text;
+    // A folder opens like a file and fails only on the first read, which the
+    // stream buffer answers with an exception.
+    try {
+        std::ifstream in(_path, std::ios::binary);
+        if (!in) return std::nullopt;
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (in.bad()) return std::nullopt;
+        return text;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 std::optional<std::vector<uint8_t>> Files::ReadBytes(const std::string& _path) {

@@ -8,7 +8,9 @@
 
 namespace Platform {
 
-// Whole-file reads and writes. Failures are logged and answered, never thrown.
+// Whole-file reads and writes. Nothing here throws: a read answers nothing for a
+// missing or unreadable file (its caller says what that means), and a failed
+// write is logged and answered false.
 struct Files {
     static std::optional<std::string> ReadText(const std::string& _path);
     static std::optional<std::vector<uint8_t>> ReadBytes(const std::string& _path);

@@ -2,9 +2,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
 #include "platform/base/Log.h"
 #include "platform/files/DataFolder.h"
 #include "platform/files/Files.h"
+#include "platform/json/Json.h"
 
 namespace Platform {
 
@@ -35,6 +40,23 @@ void Preferences::SetInt(const std::string& _key, int64_t _value) { m_values[_ke
 
 void Preferences::Delete(const std::string& _key) { m_values.erase(_key); }
 
+namespace {
+
+// The stored store: a JSON object. Nothing for text that is not one.
+std::optional<nlohmann::json> Parse(const std::optional<std::string>& _text) {
+    if (!_text) return std::nullopt;
+    nlohmann::json json = nlohmann::json::parse(*_text, nullptr, false);
+    if (!json.is_object()) return std::nullopt;
+    return json;
+}
+
+bool IsThere(const std::string& _path) {
+    std::error_code error;
+    return std::filesystem::symlink_status(_path, error).type() != std::filesystem::file_type::not_found && !error;
+}
+
+} // namespace
+
 bool Preferences::Save() const {
     nlohmann::ordered_json json = nlohmann::ordered_json::object();
     for (const auto& [key, value] : m_values) {
@@ -44,21 +66,50 @@ bool Preferences::Save() const {
             json[key] = value.text;
         }
     }
-    return Files::ReplaceText(m_path, json.dump());
+    const std::string text = json.dump();
+    const std::string previous = m_path + PreviousSuffix;
+    const std::optional<std::string> current = Files::ReadText(m_path);
+    if (current == text) return true;
+    if (Parse(current)) {
+        // The file about to be replaced is good: it becomes the copy to fall back to.
+        Files::ReplaceText(previous, *current);
+    } else {
+        if (IsThere(m_path)) {
+            // Damaged or unreadable: its bytes are moved aside, never written over.
+            const std::string bad = m_path + BadSuffix;
+            std::error_code error;
+            std::filesystem::remove(bad, error);
+            std::filesystem::rename(m_path, bad, error);
+            if (!error) Log::Info("[Preferences] Moved the damaged " + m_path + " aside to " + bad);
+        }
+        // Without a good copy the first good file is the copy, written before it.
+        if (!Parse(Files::ReadText(previous))) Files::ReplaceText(previous, text);
+    }
+    return Files::ReplaceText(m_path, text);
 }
 
 void Preferences::Reload() {
     m_values.clear();
-    std::optional<std::string> text = Files::ReadText(m_path);
-    if (!text) return;
-    nlohmann::json json = nlohmann::json::parse(*text, nullptr, false);
-    if (!json.is_object()) {
-        Log::Warning("[Preferences] " + m_path + " is damaged; starting empty");
-        return;
+    std::optional<nlohmann::json> json = Parse(Files::ReadText(m_path));
+    if (!json) {
+        const bool there = IsThere(m_path);
+        const std::string previous = m_path + PreviousSuffix;
+        json = Parse(Files::ReadText(previous));
+        // A missing file and no copy is a first start; a missing file beside a
+        // good copy was deleted, or a save stopped after writing the copy.
+        if (!there && !json) return;
+        const std::string what = "[Preferences] " + m_path + (there ? " is damaged or unreadable" : " is missing");
+        if (!json) {
+            Log::Warning(what + "; starting empty");
+            return;
+        }
+        Log::Warning(what + "; using the previous copy " + previous);
     }
-    for (auto it = json.begin(); it != json.end(); ++it) {
+    for (auto it = json->begin(); it != json->end(); ++it) {
         if (it->is_number_integer()) {
-            m_values[it.key()] = Value{true, it->get<int64_t>(), {}};
+            // A number beyond the 64-bit range is no value this store wrote.
+            if (std::optional<int64_t> number = Json::Integer<int64_t>(*it))
+                m_values[it.key()] = Value{true, *number, {}};
         } else if (it->is_string()) {
             m_values[it.key()] = Value{false, 0, it->get<std::string>()};
         }

@@ -8,9 +8,16 @@
 namespace Platform {
 
 // A small key-value store kept in one file ("prefs.json" in the data folder by
-// default). Changes stay in memory until Save; a damaged file reads as empty.
+// default). Changes stay in memory until Save, which writes through a temporary
+// file and a rename and keeps the file it replaces, when that was good, as
+// path + ".bak". A damaged, unreadable or missing file falls back to that copy
+// with a warning; without a good copy the store starts empty. A damaged file is
+// moved aside to path + ".bad" before a save replaces it. Nothing here throws.
 class Preferences {
 public:
+    static constexpr const char* PreviousSuffix = ".bak";
+    static constexpr const char* BadSuffix = ".bad";
+
     explicit Preferences(std::string _path);
 
     // The store of the app's data folder.

@@ -47,12 +47,13 @@ bool SettingsReader::ReadNumbers(std::string_view _key, float* _out, std::size_t
     const Json* value = Find(_key);
     if (!value) return false;
     bool numbers = value->is_array() && value->size() == _count &&
-                   std::all_of(value->begin(), value->end(), [](const Json& _n) { return _n.is_number(); });
+                   std::all_of(value->begin(), value->end(),
+                               [](const Json& _n) { return ::Platform::Json::Floating<float>(_n).has_value(); });
     if (!numbers) {
         Warn(_key, std::string("should be ") + std::string(_expected));
         return false;
     }
-    for (std::size_t i = 0; i < _count; ++i) _out[i] = static_cast<float>((*value)[i].get<double>());
+    for (std::size_t i = 0; i < _count; ++i) _out[i] = *::Platform::Json::Floating<float>((*value)[i]);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <concepts>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -16,6 +17,7 @@
 #include "platform/base/Vec2.h"
 #include "platform/base/Vec3.h"
 #include "platform/base/Vec4.h"
+#include "platform/json/Json.h"
 #include "platform/scene/CallbackGuard.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Ptr.h"
@@ -98,18 +100,12 @@ requires(std::integral<T> && !std::same_as<T, bool>) bool SettingsReader::Read(s
         Warn(_key, "should be a whole number");
         return false;
     }
-    bool fits;
-    if (value->is_number_unsigned()) {
-        fits = value->get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<T>::max());
-    } else {
-        auto number = value->get<std::int64_t>();
-        fits = std::in_range<T>(number);
-    }
-    if (!fits) {
+    const std::optional<T> number = ::Platform::Json::Integer<T>(*value);
+    if (!number) {
         Warn(_key, "is out of range");
         return false;
     }
-    _value = value->get<T>();
+    _value = *number;
     return true;
 }
 
@@ -120,7 +116,12 @@ template <std::floating_point T> bool SettingsReader::Read(std::string_view _key
         Warn(_key, "should be a number");
         return false;
     }
-    _value = static_cast<T>(value->get<double>());
+    const std::optional<T> number = ::Platform::Json::Floating<T>(*value);
+    if (!number) {
+        Warn(_key, "is out of range");
+        return false;
+    }
+    _value = *number;
     return true;
 }
 

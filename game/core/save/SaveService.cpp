@@ -42,6 +42,7 @@ void SaveService::StartNew() {
 
 bool SaveService::Load() {
     m_tampered = false;
+    m_unkept = false;
     if (!Platform::Files::Exists(m_path)) {
         StartNew();
         return false;
@@ -74,22 +75,32 @@ bool SaveService::Load() {
     } catch (const std::exception& e) {
         Platform::Log::Warning("[Save] Could not read " + m_path + ": " + e.what() + ". Starting a new save.");
         m_tampered = false;
-        KeepUnreadable();
+        m_unkept = !KeepUnreadable();
+        if (m_unkept)
+            Platform::Log::Error("[Save] Could not keep the unreadable save " + m_path +
+                                 " aside; it will not be written over.");
         StartNew();
         return false;
     }
 }
 
-// The next write replaces the file, so the unreadable one is kept beside it.
-void SaveService::KeepUnreadable() const {
+// The next write replaces the file, so the unreadable one is kept beside it:
+// copied when it can be read at all, else moved aside whole. When neither
+// works the file stays where it is and no write goes over it.
+bool SaveService::KeepUnreadable() const {
     const std::string bad = m_path + BadSuffix;
     std::error_code error;
     std::filesystem::copy_file(m_path, bad, std::filesystem::copy_options::overwrite_existing, error);
-    if (error) {
-        Platform::Log::Warning("[Save] Could not keep the unreadable save as " + bad + ": " + error.message());
-    } else {
+    if (!error) {
         Platform::Log::Info("[Save] Kept the unreadable save as " + bad);
+        return true;
     }
+    std::filesystem::rename(m_path, bad, error);
+    if (!error) {
+        Platform::Log::Info("[Save] Moved the unreadable save aside to " + bad);
+        return true;
+    }
+    return false;
 }
 
 void SaveService::Migrate(SaveData& _data) {
@@ -105,6 +116,12 @@ void SaveService::Flush() {
 }
 
 void SaveService::Write() {
+    // The player's unreadable save is still in the way: it may be movable now;
+    // until it is, this run's progress stays in memory (and dirty).
+    if (m_unkept) {
+        if (!KeepUnreadable()) return;
+        m_unkept = false;
+    }
     try {
         if (!m_loaded) throw std::runtime_error("no save is loaded");
         writing.Raise();

@@ -48,13 +48,16 @@ private:
     // values that came from outside into their ranges.
     static void Migrate(SaveData& _data);
     void StartNew();
-    void KeepUnreadable() const;
+    // Copies or moves the unreadable file aside; false when it is still in the way.
+    bool KeepUnreadable() const;
 
     std::string m_path;
     SaveData m_data;
     bool m_loaded = false;
     bool m_tampered = false;
     bool m_dirty = false;
+    // The file could not be read nor kept aside: nothing may write over it.
+    bool m_unkept = false;
 };
 
 } // namespace Bentfold

@@ -1,6 +1,8 @@
 #include "game/core/services/Wallet.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "game/core/save/SaveService.h"
@@ -22,6 +24,16 @@ int64_t RandomMask() {
     int64_t mask = 0;
     std::memcpy(&mask, bytes.data(), sizeof mask);
     return mask;
+}
+
+constexpr int64_t MaxCoins = std::numeric_limits<int64_t>::max();
+
+// How much more _total can take before it passes the 64-bit maximum.
+int64_t Headroom(int64_t _total) { return _total <= 0 ? MaxCoins : MaxCoins - _total; }
+
+int64_t SaturatingAdd(int64_t _total, int64_t _amount) {
+    int64_t sum = 0;
+    return __builtin_add_overflow(_total, _amount, &sum) ? MaxCoins : sum;
 }
 
 } // namespace
@@ -65,7 +77,17 @@ void Wallet::Confiscate() {
     changed.Raise(0);
 }
 
+int64_t Wallet::Fitting(int64_t _amount, int64_t _bookedTotal) const {
+    const CoinLedger& ledger = m_save.data().ledger;
+    int64_t room = std::min(Headroom(coins()), Headroom(_bookedTotal));
+    // The balance check adds granted and earned first: their sum has to fit too.
+    int64_t inflow = 0;
+    if (!__builtin_add_overflow(ledger.granted, ledger.earned, &inflow)) room = std::min(room, Headroom(inflow));
+    return std::min(_amount, room);
+}
+
 void Wallet::Grant(int64_t _amount) {
+    _amount = Fitting(_amount, m_save.data().ledger.granted);
     if (_amount <= 0) return;
     SetCoins(coins() + _amount);
     m_save.data().ledger.granted += _amount;
@@ -139,9 +161,12 @@ void Wallet::Add(int64_t _amount, CoinSource _source) {
         Paid(_source, _amount);
     }
     SaveData& data = m_save.data();
+    // Near the 64-bit maximum only what fits is paid.
+    paid = Fitting(paid, data.ledger.earned);
+    if (paid <= 0) return;
     SetCoins(coins() + paid);
     data.ledger.earned += paid;
-    data.stats.coinsEarned += paid;
+    data.stats.coinsEarned = SaturatingAdd(data.stats.coinsEarned, paid);
     GameEvents::CoinsEarned(paid);
     m_save.MarkDirty();
     changed.Raise(coins());

@@ -51,6 +51,9 @@ public:
 private:
     void SetCoins(int64_t _coins) { m_masked = _coins ^ m_mask; }
     bool Balanced() const;
+    // The part of _amount that the balance, _bookedTotal (the ledger total it is
+    // booked to) and the ledger's check can take without passing the 64-bit maximum.
+    int64_t Fitting(int64_t _amount, int64_t _bookedTotal) const;
     void Confiscate();
     int64_t Limit(CoinSource _source);
     void Paid(CoinSource _source, int64_t _amount);

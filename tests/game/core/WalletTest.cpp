@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -355,4 +356,55 @@ TEST_F(WalletFixture, StoredAdCountersOfAnotherDayStartOver) {
     EXPECT_EQ(AdRewards::multiplier(), 2);
     AdRewards::GiveGarageBonus();
     EXPECT_EQ(wallet->coins(), 0);
+}
+
+// A balance at the top of the 64-bit range never wraps: a payout pays what
+// fits, the ledger still adds up, and the balance survives the next start.
+TEST_F(WalletFixture, APayoutNearTheLargestBalancePaysWhatFits) {
+    constexpr int64_t Max = std::numeric_limits<int64_t>::max();
+    Start();
+    wallet->Grant(Max - 5);
+    std::vector<int64_t> earned;
+    auto token = GameEvents::coinsEarned.Add([&](int64_t _amount) { earned.push_back(_amount); });
+    wallet->Add(7000, CoinSource::Run);
+    EXPECT_EQ(wallet->coins(), Max);
+    EXPECT_EQ(ledger().earned, 5);
+    EXPECT_EQ(save->data().stats.coinsEarned, 5);
+    EXPECT_EQ(earned, std::vector<int64_t>{5});
+    changes.clear();
+    wallet->Add(100, CoinSource::Achievement); // nothing fits: nothing is paid
+    wallet->Grant(100);
+    GameEvents::coinsEarned.Remove(token);
+    EXPECT_EQ(wallet->coins(), Max);
+    EXPECT_EQ(earned, std::vector<int64_t>{5});
+    EXPECT_TRUE(changes.empty());
+    EXPECT_EQ(ledger().granted, Max - 5);
+    save->Write();
+
+    LogCapture capture;
+    Start();
+    EXPECT_EQ(wallet->coins(), Max);
+    EXPECT_EQ(tamperedEvents, 0);
+    EXPECT_TRUE(wallet->TrySpend(Max));
+    EXPECT_EQ(wallet->coins(), 0);
+    EXPECT_TRUE(capture.lines().empty());
+}
+
+// The ledger's own totals have to fit as well, or the next check would fail.
+TEST_F(WalletFixture, APayoutKeepsTheLedgerWithinRange) {
+    constexpr int64_t Max = std::numeric_limits<int64_t>::max();
+    const std::string file = R"({"version":1,"coins":10,"ledger":{"granted":)" + std::to_string(Max - 3) +
+                             R"(,"earned":0,"spent":)" + std::to_string(Max - 13) + R"(},"stats":{"coinsEarned":)" +
+                             std::to_string(Max - 1) + "}}";
+    Start(file);
+    ASSERT_EQ(wallet->coins(), 10);
+    wallet->Add(7000, CoinSource::Run);
+    EXPECT_EQ(wallet->coins(), 13);
+    EXPECT_EQ(ledger().earned, 3);
+    // The statistic stops at the top; it does not hold back a payout.
+    EXPECT_EQ(save->data().stats.coinsEarned, Max);
+    wallet->Grant(50);
+    EXPECT_EQ(wallet->coins(), 13);
+    EXPECT_TRUE(wallet->TrySpend(13)); // still balanced
+    EXPECT_EQ(tamperedEvents, 0);
 }

@@ -31,7 +31,7 @@ const SettingsReader::Json& Entry() {
         "pair": [1, 2], "point": [1, 2, 3], "mixed": [1, "2", 3], "colour": [0.5, 0.25, 1, 1],
         "euler": [0, 90, 0], "quat": [0, 0, 0, 1],
         "tuning": {"engine": 2}, "badTuning": {"engine": "v8"}, "list": [1, 2, 3],
-        "path": "Body"
+        "path": "Body", "huge": 1e39, "hugePoint": [1, 1e39, 3]
     })");
     return s_entry;
 }
@@ -86,6 +86,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"Int64", Reads<std::int64_t>("negative", 7, -1), true, ""},
         ReadCase{"FloatFromInt", Reads<float>("count", 0.0f, 3.0f), true, ""},
         ReadCase{"FloatFromText", Reads<float>("text", 1.5f, 1.5f), false, R"("text" should be a number)"},
+        ReadCase{"FloatTooBig", Reads<float>("huge", 1.5f, 1.5f), false, R"("huge" is out of range)"},
+        ReadCase{"Vec3TooBig", Reads<Vec3>("hugePoint", {9, 9, 9}, {9, 9, 9}), false,
+                 R"("hugePoint" should be an array of 3 numbers)"},
         ReadCase{"Bool", Reads<bool>("flag", false, true), true, ""},
         ReadCase{"BoolFromNumber", Reads<bool>("one", false, false), false, R"("one" should be true or false)"},
         ReadCase{"Text", Reads<std::string>("text", "x", "hello"), true, ""},
