@@ -35,6 +35,7 @@ constexpr double TwoOverPi = 0x1.45f306dc9c883p-1;
 
 // sin and cos of |r| <= pi / 4, double-precision minimax polynomials.
 double KernelSin(double _r) {
+    if (Abs(_r) < 0x1p-27) return _r; // keeps the sign of a zero
     const double z = _r * _r;
     const double p = -1.66666666666666324348e-01 +
                      z * (8.33333333332248946124e-03 +
