@@ -8,12 +8,13 @@
 // system: the C maths library, bound at start-up as the game binds it;
 // shared: powf, sinf, cosf and acosf from SharedLibm, the same code on every
 // processor, through the core's resolver.
-// Exit status: 0 when every hash equals its stored value, 1 when one differs,
-// 2 on bad arguments.
+// Exit status: 0 when every hash equals its stored value (with the system
+// library, the C library's own run may differ and is only reported), 1 when
+// one differs, 2 on bad arguments.
 //
 // To store new values (a deliberate change of results, as for the determinism
 // test): run the x86-64 build of this program in both libm modes and copy the
-// printed hashes into `s_scenes`.
+// printed hashes into `s_runs`.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -37,7 +38,7 @@ namespace {
 enum class Library { System, Shared };
 
 // The scenes are smaller than the determinism test's: emulation runs them
-// about a hundred times slower. Every stage still runs: contacts soft-soft and
+// some twenty-five times slower. Every stage still runs: contacts soft-soft and
 // soft-static, gas, joints and motors, the terrain.
 uint64_t Lattice(StepMode _mode) {
     LatticeSettings s;
