@@ -27,7 +27,7 @@ namespace Lattix {
 
 // The physics core's maths. Every result is the same bits on every processor: the two
 // estimates are the ARMv8-A FRECPE and FRSQRTE (FPCR.FZ = 0, DN = 0, round to nearest)
-// computed in software, and all other arithmetic rounds each multiplication and addition
+// computed in software (on ARM64 the instructions themselves), and all other arithmetic rounds each multiplication and addition
 // on its own in the order written here. Callers choose per site between a bare estimate
 // and the estimate refined by two Newton steps; that choice is part of the results.
 class KvMath {
