@@ -20,9 +20,3 @@ if(BENTFOLD_QEMU_AARCH64)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${BENTFOLD_QEMU_AARCH64} -L ${BENTFOLD_CROSS_SYSROOT})
 endif()
 
-# Debian 12's aarch64 GCC 12.2 miscompiles at -O2: its load-pair fusion moves a
-# load of a stack temporary above the stores that zero it (a struct built by
-# value and copied out reads stale bytes; tests/engine/arm64/StoreOrderCheck.cpp
-# shows it). Both scheduling passes that take part stay off.
-set(CMAKE_C_FLAGS_INIT "-fno-schedule-insns -fno-schedule-fusion")
-set(CMAKE_CXX_FLAGS_INIT "-fno-schedule-insns -fno-schedule-fusion")

@@ -16,8 +16,10 @@
 // are the defined bits under the FPCR that Linux and Android start every thread
 // with (FZ = 0, DN = 0, AH = 0, round to nearest), which nothing here changes.
 // KV_SOFTWARE_ESTIMATES keeps the software estimates there too.
-#if defined(__aarch64__) && !defined(KV_SOFTWARE_ESTIMATES)
+#if defined(__ARM_NEON)
 #include <arm_neon.h>
+#endif
+#if defined(__aarch64__) && !defined(KV_SOFTWARE_ESTIMATES)
 #define KV_ESTIMATE_INSTRUCTIONS 1
 #else
 #define KV_ESTIMATE_INSTRUCTIONS 0

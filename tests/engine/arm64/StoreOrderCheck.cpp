@@ -1,8 +1,8 @@
-// Guards the cross toolchain's flags: Debian 12's aarch64 GCC 12.2 at -O2
-// lets a load of a stack temporary move above the stores that zero it, so the
-// pools below come out with stale stack bytes (as the core's registry of
-// pools did). cmake/Aarch64Toolchain.cmake turns the passes off; this program
-// fails when the build it is part of miscompiles it again.
+// Guards the cross build's flags: Debian 12's aarch64 GCC 12.2 at -O2 lets a
+// load of a stack temporary move above the stores that zero it, so the pools
+// below come out with stale stack bytes (as the core's registry of pools did).
+// cross/CMakeLists.txt turns the passes off; this program fails when the
+// build it is part of miscompiles it again.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
