@@ -12,11 +12,24 @@
 #include "platform/base/Vec3.h"
 #include "platform/base/Vec4.h"
 
+// On ARM64 the two estimates are the processor's own FRECPE and FRSQRTE: they
+// are the defined bits under the FPCR that Linux and Android start every thread
+// with (FZ = 0, DN = 0, AH = 0, round to nearest), which nothing here changes.
+// KV_SOFTWARE_ESTIMATES keeps the software estimates there too.
+#if defined(__ARM_NEON)
+#include <arm_neon.h>
+#endif
+#if defined(__aarch64__) && !defined(KV_SOFTWARE_ESTIMATES)
+#define KV_ESTIMATE_INSTRUCTIONS 1
+#else
+#define KV_ESTIMATE_INSTRUCTIONS 0
+#endif
+
 namespace Lattix {
 
 // The physics core's maths. Every result is the same bits on every processor: the two
 // estimates are the ARMv8-A FRECPE and FRSQRTE (FPCR.FZ = 0, DN = 0, round to nearest)
-// computed in software, and all other arithmetic rounds each multiplication and addition
+// computed in software (on ARM64 the instructions themselves), and all other arithmetic rounds each multiplication and addition
 // on its own in the order written here. Callers choose per site between a bare estimate
 // and the estimate refined by two Newton steps; that choice is part of the results.
 class KvMath {
@@ -54,6 +67,9 @@ public:
 
     // Reciprocal estimate, 8 significant bits (FRECPE).
     static float rcp_est(float _x) {
+#if KV_ESTIMATE_INSTRUCTIONS
+        return vrecpes_f32(_x);
+#endif
         const std::uint32_t u = std::bit_cast<std::uint32_t>(_x);
         const std::uint32_t e = (u >> 23) & 0xFFu;
         // Normal inputs with a normal result (the result exponent 253 - e is at
@@ -67,6 +83,9 @@ public:
 
     // Reciprocal square-root estimate, 8 significant bits (FRSQRTE).
     static float rsqrt_est(float _x) {
+#if KV_ESTIMATE_INSTRUCTIONS
+        return vrsqrtes_f32(_x);
+#endif
         const std::uint32_t u = std::bit_cast<std::uint32_t>(_x);
         const std::uint32_t e = u >> 23; // the sign bit makes a negative input large
         if (e - 1u < 254u) {             // positive and normal: the table
@@ -152,6 +171,9 @@ public:
     template <typename V>
         requires IsLanes<V>
     [[gnu::always_inline]] static V rcp_est(V _x) {
+#if KV_ESTIMATE_INSTRUCTIONS
+        return EachHalf(_x, [](float32x4_t _h) { return vrecpeq_f32(_h); });
+#endif
         using U = typename LanesOf<V>::U;
         const U u = std::bit_cast<U>(_x);
         const U e = (u >> 23) & 0xFFu;
@@ -172,6 +194,9 @@ public:
     template <typename V>
         requires IsLanes<V>
     [[gnu::always_inline]] static V rsqrt_est(V _x) {
+#if KV_ESTIMATE_INSTRUCTIONS
+        return EachHalf(_x, [](float32x4_t _h) { return vrsqrteq_f32(_h); });
+#endif
         using U = typename LanesOf<V>::U;
         const U u = std::bit_cast<U>(_x);
         const U e = u >> 23;
@@ -200,6 +225,8 @@ public:
     [[gnu::always_inline]] static Simd SquareRoot(Simd _x) {
 #if defined(__SSE__)
         return __builtin_ia32_sqrtps(_x);
+#elif defined(__ARM_NEON)
+        return vsqrtq_f32(_x);
 #else
         return Simd{std::sqrt(_x[0]), std::sqrt(_x[1]), std::sqrt(_x[2]), std::sqrt(_x[3])};
 #endif
@@ -293,6 +320,9 @@ private:
     [[gnu::always_inline]] static int LaneSigns(Mask _m) {
 #if defined(__SSE__)
         return __builtin_ia32_movmskps(std::bit_cast<Simd>(_m));
+#elif defined(__ARM_NEON)
+        const uint32x4_t signs = vshrq_n_u32(vreinterpretq_u32_s32(_m), 31);
+        return int(vaddvq_u32(vshlq_u32(signs, int32x4_t{0, 1, 2, 3})));
 #else
         return (_m[0] < 0 ? 1 : 0) | (_m[1] < 0 ? 2 : 0) | (_m[2] < 0 ? 4 : 0) | (_m[3] < 0 ? 8 : 0);
 #endif
@@ -302,6 +332,19 @@ private:
         return LaneSigns(Mask(__builtin_shufflevector(_m, _m, 0, 1, 2, 3))) |
                (LaneSigns(Mask(__builtin_shufflevector(_m, _m, 4, 5, 6, 7))) << 4);
     }
+
+#if KV_ESTIMATE_INSTRUCTIONS
+    // `_f` on each 128-bit half of four or eight lanes.
+    template <typename V, typename F> [[gnu::always_inline]] static V EachHalf(V _x, F&& _f) {
+        if constexpr (sizeof(V) == 16) {
+            return _f(_x);
+        } else {
+            const Simd lo = _f(Simd(__builtin_shufflevector(_x, _x, 0, 1, 2, 3)));
+            const Simd hi = _f(Simd(__builtin_shufflevector(_x, _x, 4, 5, 6, 7)));
+            return __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
+        }
+    }
+#endif
 
     static float RcpEstimateSpecial(std::uint32_t _u);
     static float RsqrtEstimateSpecial(std::uint32_t _u);

@@ -1,6 +1,11 @@
 # Fails when the probe library holds a fused multiply-add, or when the control
 # (built to fuse) shows none, which would mean this check sees nothing.
-set(fma_pattern "vfn?m(add|sub)[0-9]+[sp][sd]")
+# FMA_PATTERN names the fused instructions of another processor; x86-64's by default.
+if(DEFINED FMA_PATTERN)
+  set(fma_pattern "${FMA_PATTERN}")
+else()
+  set(fma_pattern "vfn?m(add|sub)[0-9]+[sp][sd]")
+endif()
 
 execute_process(COMMAND ${OBJDUMP} -d --no-show-raw-insn ${CONTROL} OUTPUT_VARIABLE control RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
