@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/ui/FontLibrary.h"
-#include "platform/ui/Utf8.h"
+#include "platform/base/Utf8.h"
 
 namespace Platform::Ui {
 

@@ -5,9 +5,10 @@
 
 #include "UiTestSupport.h"
 #include "platform/ui/TextField.h"
-#include "platform/ui/Utf8.h"
+#include "platform/base/Utf8.h"
 
 using namespace Platform::Ui;
+using Platform::Utf8;
 using Platform::Vec2;
 
 namespace {
