@@ -24,8 +24,13 @@ NetServer::~NetServer() { Stop(); }
 bool NetServer::Start(const std::string& _bindHost, int _port, int _peerSlots) {
     Stop();
     m_error.clear();
-    if (_port < 0 || _port > 65535 || _peerSlots < 1) {
-        m_error = "port or connection count out of range";
+    if (_port < 0 || _port > 65535) {
+        m_error = "port " + std::to_string(_port) + " is out of range";
+        return false;
+    }
+    if (_peerSlots < 1 || _peerSlots > MaxPeerSlots) {
+        m_error = "room for " + std::to_string(_peerSlots) + " connections asked, 1.." +
+                  std::to_string(MaxPeerSlots) + " possible";
         return false;
     }
     ENetAddress address{};

@@ -20,6 +20,9 @@ class NetServerListener;
 // delivered inside Poll only.
 class NetServer {
 public:
+    // ENet names peers by 12-bit ids.
+    static constexpr int MaxPeerSlots = 4095;
+
     explicit NetServer(NetServerListener& _listener);
     ~NetServer();
     NetServer(const NetServer&) = delete;
@@ -31,7 +34,8 @@ public:
     int disconnectTimeoutMs = 8000;
 
     // Binds _bindHost (an IPv4 address or name; "0.0.0.0" for every interface) and _port (0 for
-    // a free one) with room for _peerSlots connections at once, handshakes included. False,
+    // a free one) with room for _peerSlots (1..MaxPeerSlots) connections at once, handshakes
+    // included. False,
     // with the reason in error(), when it cannot.
     bool Start(const std::string& _bindHost, int _port, int _peerSlots);
     // Closes every connection (each client hears of it) and the socket.

@@ -187,3 +187,10 @@ TEST_F(Transport, StoppingFromInsideAHandlerEndsThePoll) {
     client.Poll();
     EXPECT_FALSE(client.Send(std::vector<uint8_t>{1}, 0, NetDelivery::Sequenced));
 }
+
+TEST_F(Transport, AServerRefusesMorePeerSlotsThanEnetCanName) {
+    NetServer big(echo);
+    EXPECT_FALSE(big.Start("127.0.0.1", 0, NetServer::MaxPeerSlots + 1));
+    EXPECT_NE(big.error().find("4095"), std::string::npos) << big.error();
+    EXPECT_FALSE(big.running());
+}
