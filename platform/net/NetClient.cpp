@@ -23,6 +23,8 @@ void NetClient::Connect(const std::string& _host, int _port, const std::string& 
     address.port = static_cast<enet_uint16>(_port);
     m_host = enet_host_create(nullptr, 1, NetChannels::Total, 0, 0);
     if (!m_host) throw std::runtime_error("cannot open a network socket");
+    m_host->maximumPacketSize = static_cast<size_t>(maxMessageBytes);
+    m_host->maximumWaitingData = static_cast<size_t>(maxMessageBytes) * 2;
     m_peer = enet_host_connect(m_host, &address, NetChannels::Total, 0);
     if (!m_peer) {
         enet_host_destroy(m_host);

@@ -29,6 +29,9 @@ public:
 
     // Without an answer for this long the attempt fails, or an open connection ends.
     int disconnectTimeoutMs = 8000;
+    // Larger messages from the server are dropped before they are put together. Applied by
+    // Connect.
+    int maxMessageBytes = 1024 * 1024;
 
     // Opens a socket on a free local port and starts connecting to _host (a name or an IPv4
     // address) and _port with _key. Throws std::runtime_error when the host does not resolve

@@ -46,6 +46,8 @@ bool NetServer::Start(const std::string& _bindHost, int _port, int _peerSlots) {
         m_error = "cannot bind " + _bindHost + ":" + std::to_string(_port);
         return false;
     }
+    m_host->maximumPacketSize = static_cast<size_t>(maxMessageBytes);
+    m_host->maximumWaitingData = static_cast<size_t>(maxWaitingBytes);
     ENetAddress bound{};
     enet_socket_get_address(m_host->socket, &bound);
     m_port = bound.port;

@@ -32,6 +32,12 @@ public:
     int handshakeTimeoutMs = 5000;
     // Without an answer for this long a client's connection ends.
     int disconnectTimeoutMs = 8000;
+    // Larger messages, sent or received, are never put together (a client that insists on one
+    // is left unanswered until its connection times out), and a peer may hold at most
+    // maxWaitingBytes of messages in reassembly, so a hostile client cannot make the server
+    // buffer much. Applied by Start.
+    int maxMessageBytes = 64 * 1024;
+    int maxWaitingBytes = 256 * 1024;
 
     // Binds _bindHost (an IPv4 address or name; "0.0.0.0" for every interface) and _port (0 for
     // a free one) with room for _peerSlots (1..MaxPeerSlots) connections at once, handshakes
