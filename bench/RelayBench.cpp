@@ -130,7 +130,8 @@ void RelayRooms(benchmark::State& _state) {
             room.push_back(all.emplace_back(std::make_unique<BenchClient>()).get());
             room.back()->net.Connect("127.0.0.1", server.port(), NetConst::ConnectionKey);
         }
-        ready = PollUntil(room, [&] { return std::all_of(room.begin(), room.end(), [](auto* _c) { return _c->connected; }); });
+        ready = PollUntil(
+            room, [&] { return std::all_of(room.begin(), room.end(), [](auto* _c) { return _c->connected; }); });
         for (BenchClient* client : room) {
             client->writer.Reset();
             NetMessages::Hello(client->writer, NetConst::MultiplayerVersion);
@@ -146,8 +147,8 @@ void RelayRooms(benchmark::State& _state) {
             room[i]->Send(NetConst::ChControl, NetDelivery::ReliableOrdered);
         }
         ready = ready && PollUntil(room, [&] {
-            return std::all_of(room.begin(), room.end(), [](auto* _c) { return !_c->roomCode.empty(); });
-        });
+                    return std::all_of(room.begin(), room.end(), [](auto* _c) { return !_c->roomCode.empty(); });
+                });
     }
     if (!ready) {
         stop = true;

@@ -14,9 +14,12 @@ void EnsureInitialized() {
 
 enet_uint32 PacketFlags(NetDelivery _delivery) {
     switch (_delivery) {
-    case NetDelivery::Unreliable: return ENET_PACKET_FLAG_UNSEQUENCED;
-    case NetDelivery::Sequenced: return 0;
-    case NetDelivery::ReliableOrdered: return ENET_PACKET_FLAG_RELIABLE;
+    case NetDelivery::Unreliable:
+        return ENET_PACKET_FLAG_UNSEQUENCED;
+    case NetDelivery::Sequenced:
+        return 0;
+    case NetDelivery::ReliableOrdered:
+        return ENET_PACKET_FLAG_RELIABLE;
     }
     return ENET_PACKET_FLAG_RELIABLE;
 }

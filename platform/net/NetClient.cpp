@@ -100,7 +100,8 @@ void NetClient::Poll() {
                                                       : std::span<const uint8_t>());
             break;
         }
-        case ENET_EVENT_TYPE_NONE: break;
+        case ENET_EVENT_TYPE_NONE:
+            break;
         }
     }
     // A server that takes the connection but never answers the key is no server of ours.

@@ -11,9 +11,7 @@ namespace Platform {
 
 namespace {
 
-uint32_t IdOf(const ENetPeer& _peer) {
-    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(_peer.data));
-}
+uint32_t IdOf(const ENetPeer& _peer) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(_peer.data)); }
 
 } // namespace
 
@@ -29,8 +27,8 @@ bool NetServer::Start(const std::string& _bindHost, int _port, int _peerSlots) {
         return false;
     }
     if (_peerSlots < 1 || _peerSlots > MaxPeerSlots) {
-        m_error = "room for " + std::to_string(_peerSlots) + " connections asked, 1.." +
-                  std::to_string(MaxPeerSlots) + " possible";
+        m_error = "room for " + std::to_string(_peerSlots) + " connections asked, 1.." + std::to_string(MaxPeerSlots) +
+                  " possible";
         return false;
     }
     ENetAddress address{};
@@ -103,13 +101,14 @@ void NetServer::Poll(int _timeoutMs) {
             if (wasAccepted) {
                 --m_accepted;
                 DisconnectReason reason = state == PeerState::Closing ? DisconnectReason::LocalClose
-                                          : event.data == 0             ? DisconnectReason::Timeout
-                                                                        : DisconnectReason::RemoteClose;
+                                          : event.data == 0           ? DisconnectReason::Timeout
+                                                                      : DisconnectReason::RemoteClose;
                 m_listener.OnPeerDisconnected(id, reason);
             }
             break;
         }
-        case ENET_EVENT_TYPE_NONE: break;
+        case ENET_EVENT_TYPE_NONE:
+            break;
         }
         result = m_host ? enet_host_service(m_host, &event, 0) : 0;
     }
@@ -117,7 +116,8 @@ void NetServer::Poll(int _timeoutMs) {
     const uint32_t now = enet_time_get();
     m_expired.clear();
     for (const auto& [id, entry] : m_peers) {
-        if (entry.state == PeerState::Handshaking && now - entry.connectedAt > static_cast<uint32_t>(handshakeTimeoutMs)) {
+        if (entry.state == PeerState::Handshaking &&
+            now - entry.connectedAt > static_cast<uint32_t>(handshakeTimeoutMs)) {
             m_expired.push_back(id);
         }
     }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/ui/FontLibrary.h"
 #include "platform/base/Utf8.h"
+#include "platform/ui/FontLibrary.h"
 
 namespace Platform::Ui {
 

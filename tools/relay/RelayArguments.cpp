@@ -24,7 +24,7 @@ bool RelayArguments::Parse(const std::vector<std::string>& _arguments, RelaySett
         if (option == "--help" || option == "-h") return false;
         if (i + 1 >= _arguments.size()) {
             _error = option == "--port" || option == "--bind" || option == "--capacity" ? option + " needs a value"
-                                                                                          : "unknown option " + option;
+                                                                                        : "unknown option " + option;
             return false;
         }
         const std::string& value = _arguments[++i];

@@ -28,8 +28,7 @@ std::string Connection(uint32_t _peer) { return "connection " + std::to_string(_
 } // namespace
 
 RelayServer::RelayServer(RelaySettings _settings)
-    : m_settings(std::move(_settings)), m_start(std::chrono::steady_clock::now()),
-      m_random(std::random_device{}()) {}
+    : m_settings(std::move(_settings)), m_start(std::chrono::steady_clock::now()), m_random(std::random_device{}()) {}
 
 RelayServer::~RelayServer() { Stop(); }
 
@@ -147,13 +146,27 @@ void RelayServer::Handle(RelayClient& _client, uint8_t _code, Net::NetReader& _r
         return;
     }
     switch (static_cast<Msg>(_code)) {
-    case Msg::Hello: OnHello(_client, _reader); break;
-    case Msg::CreateRoom: OnCreateRoom(_client, _reader); break;
-    case Msg::JoinRoom: OnJoinRoom(_client, _reader); break;
-    case Msg::QuickJoin: OnQuickJoin(_client, _reader); break;
-    case Msg::ListRooms: OnListRooms(_client); break;
-    case Msg::LeaveRoom: Leave(_client); break;
-    case Msg::UpdateCar: OnUpdateCar(_client, _reader); break;
+    case Msg::Hello:
+        OnHello(_client, _reader);
+        break;
+    case Msg::CreateRoom:
+        OnCreateRoom(_client, _reader);
+        break;
+    case Msg::JoinRoom:
+        OnJoinRoom(_client, _reader);
+        break;
+    case Msg::QuickJoin:
+        OnQuickJoin(_client, _reader);
+        break;
+    case Msg::ListRooms:
+        OnListRooms(_client);
+        break;
+    case Msg::LeaveRoom:
+        Leave(_client);
+        break;
+    case Msg::UpdateCar:
+        OnUpdateCar(_client, _reader);
+        break;
     case Msg::Ping: {
         const uint32_t clientMs = _reader.GetUInt();
         m_writer.Reset();
@@ -161,7 +174,8 @@ void RelayServer::Handle(RelayClient& _client, uint8_t _code, Net::NetReader& _r
         Send(_client.peer, NetConst::ChState, NetDelivery::Unreliable);
         break;
     }
-    default: break; // server messages and unknown codes from a client mean nothing here
+    default:
+        break; // server messages and unknown codes from a client mean nothing here
     }
 }
 

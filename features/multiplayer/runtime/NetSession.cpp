@@ -1,8 +1,8 @@
 #include "features/multiplayer/runtime/NetSession.h"
 
+#include <charconv>
 #include <chrono>
 #include <cmath>
-#include <charconv>
 #include <exception>
 
 #include "features/multiplayer/shared/Msg.h"
@@ -91,8 +91,7 @@ void NetSession::PollTransport() {
 
 void NetSession::CreateRoom(const Endpoint& _server, const std::string& _playerName, const CarSpec& _car,
                             const RoomSettings& _room) {
-    Route({_server}, false,
-          [=](NetWriter& _writer) { NetMessages::CreateRoom(_writer, _playerName, _car, _room); });
+    Route({_server}, false, [=](NetWriter& _writer) { NetMessages::CreateRoom(_writer, _playerName, _car, _room); });
 }
 
 void NetSession::QuickJoin(const Endpoint& _server, const std::string& _playerName, const CarSpec& _car,
@@ -113,8 +112,7 @@ void NetSession::JoinRoom(const Endpoint& _first, const std::vector<Endpoint>* _
         }
     }
     const std::string code = NetMessages::NormalizedCode(_code);
-    Route(std::move(route), true,
-          [=](NetWriter& _writer) { NetMessages::JoinRoom(_writer, code, _playerName, _car); });
+    Route(std::move(route), true, [=](NetWriter& _writer) { NetMessages::JoinRoom(_writer, code, _playerName, _car); });
 }
 
 void NetSession::Route(std::vector<Endpoint> _endpoints, bool _moveOnNotFound, Request _request) {
@@ -258,7 +256,9 @@ void NetSession::HandleMessage(std::span<const uint8_t> _message) {
 
 void NetSession::Handle(uint8_t _code, NetReader& _reader) {
     switch (static_cast<Msg>(_code)) {
-    case Msg::RoomJoined: OnRoomJoined(_reader); break;
+    case Msg::RoomJoined:
+        OnRoomJoined(_reader);
+        break;
     case Msg::PlayerJoined: {
         const PlayerInfo info = PlayerInfo::Read(_reader);
         m_players[info.Id] = info;
@@ -271,7 +271,9 @@ void NetSession::Handle(uint8_t _code, NetReader& _reader) {
         playerLeft.Raise(id);
         break;
     }
-    case Msg::Error: OnError(_reader); break;
+    case Msg::Error:
+        OnError(_reader);
+        break;
     case Msg::Pong: {
         const uint32_t clientMs = _reader.GetUInt();
         const uint32_t serverMs = _reader.GetUInt();
@@ -321,7 +323,8 @@ void NetSession::Handle(uint8_t _code, NetReader& _reader) {
         if (!readyReceived.empty()) readyReceived.Raise(_reader.GetInt());
         break;
     }
-    default: break; // a code this client does not know
+    default:
+        break; // a code this client does not know
     }
 }
 

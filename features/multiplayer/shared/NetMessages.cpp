@@ -38,8 +38,7 @@ void NetMessages::Ping(NetWriter& _writer, uint32_t _clientMs) {
 
 void NetMessages::ListRooms(NetWriter& _writer) { Code(_writer, Msg::ListRooms); }
 
-void NetMessages::QuickJoin(NetWriter& _writer, std::string_view _name, const CarSpec& _car,
-                            std::string_view _mapId) {
+void NetMessages::QuickJoin(NetWriter& _writer, std::string_view _name, const CarSpec& _car, std::string_view _mapId) {
     Code(_writer, Msg::QuickJoin);
     _writer.PutString(_name);
     _car.Write(_writer);

@@ -25,6 +25,9 @@ TEST(Utf8, TrimRemovesUnicodeWhiteSpaceAtBothEnds) {
 
 TEST(Utf8, SanitizedReplacesMalformedSequences) {
     EXPECT_EQ(Utf8::Sanitized("ok\xD0\x96"), "ok\xD0\x96");
-    EXPECT_EQ(Utf8::Sanitized("a\xC0\xAF" "b"), "a\xEF\xBF\xBD\xEF\xBF\xBD" "b");
+    EXPECT_EQ(Utf8::Sanitized("a\xC0\xAF"
+                              "b"),
+              "a\xEF\xBF\xBD\xEF\xBF\xBD"
+              "b");
     EXPECT_EQ(Utf8::Sanitized("\xF0\x9F"), "\xEF\xBF\xBD\xEF\xBF\xBD");
 }

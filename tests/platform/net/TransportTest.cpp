@@ -200,21 +200,25 @@ TEST_F(Transport, MessagesAboveTheServersLimitAreNeverPutTogether) {
     small.server.maxMessageBytes = 2000;
     ASSERT_TRUE(small.server.Start("127.0.0.1", 0, 4));
     client.Connect("127.0.0.1", small.server.port(), "good key");
-    ASSERT_TRUE(PumpUntil([&] { return log.connected == 1; }, [&] {
-        small.server.Poll(1);
-        client.Poll();
-    }));
+    ASSERT_TRUE(PumpUntil([&] { return log.connected == 1; },
+                          [&] {
+                              small.server.Poll(1);
+                              client.Poll();
+                          }));
     const std::vector<uint8_t> big(5000, 7), fits(1500, 8);
     EXPECT_TRUE(client.Send(big, 2, NetDelivery::ReliableOrdered));
     EXPECT_TRUE(client.Send(fits, 1, NetDelivery::ReliableOrdered));
-    ASSERT_TRUE(PumpUntil([&] { return !log.received.empty(); }, [&] {
-        small.server.Poll(1);
-        client.Poll();
-    }));
-    PumpUntil([] { return false; }, [&] {
-        small.server.Poll(1);
-        client.Poll();
-    }, 0.3);
+    ASSERT_TRUE(PumpUntil([&] { return !log.received.empty(); },
+                          [&] {
+                              small.server.Poll(1);
+                              client.Poll();
+                          }));
+    PumpUntil([] { return false; },
+              [&] {
+                  small.server.Poll(1);
+                  client.Poll();
+              },
+              0.3);
     ASSERT_EQ(log.received.size(), 1u);
     EXPECT_EQ(log.received[0].bytes.size(), 1500u);
 }

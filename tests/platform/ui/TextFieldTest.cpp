@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "UiTestSupport.h"
-#include "platform/ui/TextField.h"
 #include "platform/base/Utf8.h"
+#include "platform/ui/TextField.h"
 
 using namespace Platform::Ui;
 using Platform::Utf8;

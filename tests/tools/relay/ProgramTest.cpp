@@ -98,7 +98,9 @@ TEST(RelayProgram, HostsRoomsOnTheGivenPortAndStopsOnSignal) {
         client.net.Poll();
         if (client.connected && !sent) {
             client.Hello();
-            client.Send([](NetWriter& _w) { NetMessages::CreateRoom(_w, "Ann", CarSpec{}, RoomSettings{"R", true, 4, "m"}); });
+            client.Send([](NetWriter& _w) {
+                NetMessages::CreateRoom(_w, "Ann", CarSpec{}, RoomSettings{"R", true, 4, "m"});
+            });
             sent = true;
         }
         usleep(1000);

@@ -101,7 +101,8 @@ inline bool PumpUntil(Bentfold::Relay::RelayServer& _server, std::vector<RawClie
 
 // Polls for about _seconds regardless, for checks that something does not arrive.
 inline void PumpFor(Bentfold::Relay::RelayServer& _server, std::vector<RawClient*> _clients, double _seconds) {
-    PumpUntil(_server, std::move(_clients), [] { return false; }, _seconds);
+    PumpUntil(
+        _server, std::move(_clients), [] { return false; }, _seconds);
 }
 
 } // namespace RelayTest

@@ -95,7 +95,8 @@ protected:
         EXPECT_TRUE(Pump([&] {
             for (std::size_t i = before; i < _client.inbox.size(); ++i) {
                 const uint8_t code = _client.inbox[i].code();
-                if (code == static_cast<uint8_t>(Msg::RoomJoined) || code == static_cast<uint8_t>(Msg::Error)) return true;
+                if (code == static_cast<uint8_t>(Msg::RoomJoined) || code == static_cast<uint8_t>(Msg::Error))
+                    return true;
             }
             return false;
         }));
@@ -304,8 +305,12 @@ TEST_F(Relay, RelaysCarTrafficWithTheSenderIdOnItsChannelAndDelivery) {
     a.Send([](NetWriter& _w) { NetMessages::CarEvent(_w, 3, CarEventKind::JointBroken, 4); }, NetConst::ChShape);
     a.Send([](NetWriter& _w) { NetMessages::Ready(_w); }, NetConst::ChShape);
     // A car state of the wrong size and traffic from outside any room go nowhere.
-    a.Send([](NetWriter& _w) { _w.PutByte(static_cast<uint8_t>(Msg::CarState)); _w.PutInt(99); },
-           NetConst::ChState, NetDelivery::Sequenced);
+    a.Send(
+        [](NetWriter& _w) {
+            _w.PutByte(static_cast<uint8_t>(Msg::CarState));
+            _w.PutInt(99);
+        },
+        NetConst::ChState, NetDelivery::Sequenced);
     outsider.Send([](NetWriter& _w) { NetMessages::Chat(_w, "nobody hears this"); });
 
     for (RawClient* receiver : {&b, &c}) {
@@ -446,13 +451,15 @@ TEST_F(Relay, SurvivesHostileMessages) {
     std::mt19937 random(38);
     const uint8_t codes[] = {1, 2, 3, 4, 5, 6, 7, 8, 20, 23, 40, 41, 101, 102, 103, 200};
     for (int i = 0; i < 1500; ++i) {
-        a.Send([&](NetWriter& _w) {
-            // Never the two codes that would take the sender out of the room.
-            uint8_t code = codes[random() % std::size(codes)];
-            if (code == 3 || code == 6 || code == 1 || code == 2) code = 8;
-            _w.PutByte(code);
-            for (int n = static_cast<int>(random() % 80); n > 0; --n) _w.PutByte(static_cast<uint8_t>(random()));
-        }, static_cast<int>(random() % 3));
+        a.Send(
+            [&](NetWriter& _w) {
+                // Never the two codes that would take the sender out of the room.
+                uint8_t code = codes[random() % std::size(codes)];
+                if (code == 3 || code == 6 || code == 1 || code == 2) code = 8;
+                _w.PutByte(code);
+                for (int n = static_cast<int>(random() % 80); n > 0; --n) _w.PutByte(static_cast<uint8_t>(random()));
+            },
+            static_cast<int>(random() % 3));
         if (i % 50 == 0) PumpFor(*server, All(), 0.002);
     }
     PumpFor(*server, All(), 0.3);

@@ -1,8 +1,8 @@
 #include "SessionFixture.h"
 
 using namespace SessionTest;
-using RelayTest::Message;
 using Platform::NetDelivery;
+using RelayTest::Message;
 
 namespace {
 
@@ -134,7 +134,10 @@ TEST_F(Session, CarTrafficGoesBothWaysWithSenderIds) {
     std::vector<DamageCodec::Item> damage;
     uint16_t eventArgument = 0;
     std::string chat;
-    session->carState.Add([&](int32_t _sender, const CarStateData& _s) { senders.push_back(_sender); py = _s.Py; });
+    session->carState.Add([&](int32_t _sender, const CarStateData& _s) {
+        senders.push_back(_sender);
+        py = _s.Py;
+    });
     session->carDamage.Add([&](int32_t _sender, uint8_t, uint8_t, uint8_t, const std::vector<DamageCodec::Item>& _i) {
         senders.push_back(_sender);
         damage = _i;

@@ -126,8 +126,8 @@ TEST_F(SessionAlone, ShortCarStatesAreDroppedAndDamageReadsWholeItems) {
     std::size_t items = 99;
     session->carDamage.Add(
         [&](int32_t, uint8_t, uint8_t, uint8_t, const std::vector<DamageCodec::Item>& _i) { items = _i.size(); });
-    const std::vector<uint8_t> packet = {41, 3, 0, 0, 0, 1, 0, 0, 3, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13,
-                                         14, 15, 16, 17, 18, 19, 20};
+    const std::vector<uint8_t> packet = {41, 3, 0, 0, 0,  1,  0,  0,  3,  0,  1,  2,  3,  4,  5,
+                                         6,  7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
     session->HandleMessage(packet);
     EXPECT_EQ(items, 2u);
 }

@@ -5,9 +5,9 @@
 #include <span>
 #include <string>
 
+#include "features/multiplayer/shared/CarFlags.h"
 #include "features/multiplayer/shared/CarSpec.h"
 #include "features/multiplayer/shared/CarStateData.h"
-#include "features/multiplayer/shared/CarFlags.h"
 #include "features/multiplayer/shared/PlayerInfo.h"
 #include "features/multiplayer/shared/RoomSettings.h"
 #include "features/multiplayer/shared/RoomSummary.h"

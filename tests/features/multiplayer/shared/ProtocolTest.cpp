@@ -73,11 +73,19 @@ TEST(ProtocolEncoding, ReadLimitsCountUtf16UnitsAndKeepTheFieldsBehindInStep) {
         std::string read;
     };
     const std::string cyrillic = "\xD0\x9F\xD1\x80\xD0\xB8"; // three letters, six bytes
-    const std::string emoji = "\xF0\x9F\x9A\x97";           // one code point, two UTF-16 units
+    const std::string emoji = "\xF0\x9F\x9A\x97";            // one code point, two UTF-16 units
     const std::vector<Case> cases = {
-        {"abcd", 4, "abcd"},   {"abcde", 4, ""},      {cyrillic, 3, cyrillic},
-        {cyrillic, 2, ""},     {emoji, 2, emoji},     {emoji, 1, ""},
-        {"a\xFF" "b", 3, "a\xEF\xBF\xBD" "b"}, // malformed bytes come back as U+FFFD
+        {"abcd", 4, "abcd"},
+        {"abcde", 4, ""},
+        {cyrillic, 3, cyrillic},
+        {cyrillic, 2, ""},
+        {emoji, 2, emoji},
+        {emoji, 1, ""},
+        {"a\xFF"
+         "b",
+         3,
+         "a\xEF\xBF\xBD"
+         "b"}, // malformed bytes come back as U+FFFD
     };
     for (const Case& c : cases) {
         NetWriter writer;
@@ -164,15 +172,13 @@ TEST(ProtocolMessages, GoldenBytesOfEveryMessage) {
          "06 04 00 41 6e 6e " + VanHex + " 00 00"},
         {"Hello", [](NetWriter& _w) { NetMessages::Hello(_w, NetConst::MultiplayerVersion); }, "07 01 00"},
         {"UpdateCar", [](NetWriter& _w) { NetMessages::UpdateCar(_w, Van()); }, "08 " + VanHex},
-        {"RoomJoined",
-         [&](NetWriter& _w) { NetMessages::RoomJoined(_w, "ABCD", 5, 1000, players, Dunes()); },
+        {"RoomJoined", [&](NetWriter& _w) { NetMessages::RoomJoined(_w, "ABCD", 5, 1000, players, Dunes()); },
          "14 05 00 41 42 43 44 05 00 00 00 e8 03 00 00 01 " + AnnHex + " " + DunesHex},
         {"PlayerJoined", [](NetWriter& _w) { NetMessages::PlayerJoined(_w, Ann()); }, "15 " + AnnHex},
         {"PlayerLeft", [](NetWriter& _w) { NetMessages::PlayerLeft(_w, 5); }, "16 05 00 00 00"},
         {"Error", [](NetWriter& _w) { NetMessages::Error(_w, "notfound", "ABCD"); },
          "17 09 00 6e 6f 74 66 6f 75 6e 64 05 00 41 42 43 44"},
-        {"Error without argument", [](NetWriter& _w) { NetMessages::Error(_w, "full", ""); },
-         "17 05 00 66 75 6c 6c"},
+        {"Error without argument", [](NetWriter& _w) { NetMessages::Error(_w, "full", ""); }, "17 05 00 66 75 6c 6c"},
         {"Pong", [](NetWriter& _w) { NetMessages::Pong(_w, 7, 0x01000000); }, "18 07 00 00 00 00 00 00 01"},
         {"RoomList", [&](NetWriter& _w) { NetMessages::RoomList(_w, rows); }, "19 01 " + DunesRowHex},
         {"PlayerUpdated", [](NetWriter& _w) { NetMessages::PlayerUpdated(_w, Ann()); }, "1a " + AnnHex},
@@ -185,8 +191,7 @@ TEST(ProtocolMessages, GoldenBytesOfEveryMessage) {
         {"CarEvent", [](NetWriter& _w) { NetMessages::CarEvent(_w, 7, CarEventKind::JointBroken, 258); },
          "66 07 01 02 01"},
         {"Ready", [](NetWriter& _w) { NetMessages::Ready(_w); }, "67"},
-        {"Relayed chat", [&](NetWriter& _w) { NetMessages::Relayed(_w, 101, -2, payload); },
-         "65 fe ff ff ff aa bb"},
+        {"Relayed chat", [&](NetWriter& _w) { NetMessages::Relayed(_w, 101, -2, payload); }, "65 fe ff ff ff aa bb"},
     };
     for (const Case& c : cases) EXPECT_EQ(Written(c.write), c.hex) << c.name;
 }
