@@ -15,6 +15,7 @@ struct RelayClient {
     int32_t playerId = 0;
     // From the client's Hello; 0 until it arrives.
     uint16_t version = 0;
+    double acceptedMs = 0;
     int hellos = 0;
     std::string name;
     Net::CarSpec car;

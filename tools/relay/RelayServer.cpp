@@ -58,6 +58,18 @@ double RelayServer::nowMs() const {
 
 void RelayServer::Poll(int _timeoutMs) {
     m_net.Poll(_timeoutMs);
+    const double now = nowMs();
+    if (now - m_lastHelloSweepMs >= 250) {
+        m_lastHelloSweepMs = now;
+        for (auto& [peer, client] : m_clients) {
+            if (client.version != 0 || client.acceptedMs < 0 || now - client.acceptedMs < m_settings.helloTimeoutMs) {
+                continue;
+            }
+            client.acceptedMs = -1; // closed once
+            Log::Warning("[Relay] " + Connection(peer) + " sent no Hello");
+            m_net.Disconnect(peer);
+        }
+    }
     SendDue();
     m_net.Flush();
 }
@@ -86,6 +98,7 @@ void RelayServer::OnConnectionRequest(uint32_t _peer, std::string_view _key) {
     RelayClient& client = m_clients[_peer];
     client.peer = _peer;
     client.playerId = m_nextPlayerId++;
+    client.acceptedMs = nowMs();
     client.messages = RateLimit(m_settings.messagesPerSecond, 2.0 * m_settings.messagesPerSecond);
     client.bytes = RateLimit(m_settings.bytesPerSecond, 2.0 * m_settings.bytesPerSecond);
     Log::Info("[Relay] " + Connection(_peer) + " from " + address + ", player " + std::to_string(client.playerId));

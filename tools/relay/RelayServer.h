@@ -116,6 +116,7 @@ private:
     int m_delayMinMs = 0;
     int m_delayMaxMs = 0;
     std::deque<Outgoing> m_outgoing;
+    double m_lastHelloSweepMs = 0;
 };
 
 } // namespace Bentfold::Relay

@@ -21,6 +21,9 @@ struct RelaySettings {
     // Sustained messages and bytes per second per client, with bursts of twice that.
     int messagesPerSecond = 250;
     int bytesPerSecond = 128 * 1024;
+    // A connection that has not said Hello this long after it was accepted is closed, so
+    // silent connections cannot hold the server's places.
+    int helloTimeoutMs = 10000;
 };
 
 } // namespace Bentfold::Relay

@@ -156,6 +156,21 @@ TEST_F(Relay, AnythingBeforeHelloClosesTheConnection) {
     EXPECT_EQ(client.Count(Msg::RoomList), 0);
 }
 
+TEST_F(Relay, AConnectionThatNeverSaysHelloIsClosed) {
+    RelaySettings settings;
+    settings.helloTimeoutMs = 300;
+    Restart(settings);
+    RawClient& silent = NewClient();
+    silent.Connect(server->port());
+    ASSERT_TRUE(Pump([&] { return silent.connected; }));
+    RawClient& polite = Connected();
+    ASSERT_TRUE(Pump([&] { return silent.disconnected.has_value(); }));
+    EXPECT_EQ(*silent.disconnected, DisconnectReason::RemoteClose);
+    EXPECT_TRUE(polite.connected);
+    EXPECT_TRUE(log.Contains("sent no Hello"));
+    ASSERT_TRUE(Pump([&] { return server->clientCount() == 1; }));
+}
+
 TEST_F(Relay, CreatesRoomsWithFreshCodesAndClampsTheirSize) {
     server->SetFixedCodes({"ABCD"});
     RawClient& ann = Connected();
