@@ -187,3 +187,47 @@ TEST(SessionAddress, TryParse) {
     }
     EXPECT_EQ((NetSession::Endpoint{"h", 5}).ToString(), "h:5");
 }
+
+TEST_F(SessionAlone, ReadsEveryServerMessageBackIntoItsFields) {
+    const PlayerInfo ann{5, 1, "Ann", CarSpec{"van", "", 2, -1, "gloss", 0xFF0000FF, 0}};
+    std::vector<std::string> seen;
+    session->playerJoined.Add([&](const PlayerInfo& _p) { seen.push_back("joined " + _p.Name + " " + _p.Car.Finish); });
+    session->playerUpdated.Add([&](const PlayerInfo& _p) { seen.push_back("updated " + _p.Car.VehicleId); });
+    session->playerLeft.Add([&](int32_t _id) { seen.push_back("left " + std::to_string(_id)); });
+    session->roomListReceived.Add([&] { seen.push_back("rooms " + std::to_string(session->rooms().size())); });
+    session->chatReceived.Add(
+        [&](int32_t _id, const std::string& _t) { seen.push_back(std::to_string(_id) + ": " + _t); });
+    session->carEvent.Add([&](int32_t _id, uint8_t _life, CarEventKind _kind, uint16_t _a) {
+        seen.push_back("event " + std::to_string(_id) + " " + std::to_string(_life) + " " + std::to_string(int(_kind)) +
+                       " " + std::to_string(_a));
+    });
+    session->readyReceived.Add([&](int32_t _id) { seen.push_back("ready " + std::to_string(_id)); });
+
+    Feed([&](NetWriter& _w) { NetMessages::PlayerJoined(_w, ann); });
+    PlayerInfo moved = ann;
+    moved.Car.VehicleId = "bus";
+    Feed([&](NetWriter& _w) { NetMessages::PlayerUpdated(_w, moved); });
+    EXPECT_EQ(session->players().at(5).Car.VehicleId, "bus");
+    Feed([](NetWriter& _w) { NetMessages::PlayerLeft(_w, 5); });
+    EXPECT_TRUE(session->players().empty());
+    const std::vector<RoomSummary> rows = {RoomSummary{"ABCD", "Dunes", "Ann", "desert", 3, 8, 12}};
+    Feed([&](NetWriter& _w) { NetMessages::RoomList(_w, rows); });
+    ASSERT_EQ(session->rooms().size(), 1u);
+    EXPECT_EQ(session->rooms()[0].AgeMinutes, 12);
+    EXPECT_TRUE(session->roomsReceived());
+    NetWriter payload;
+    payload.PutString("hi");
+    Feed([&](NetWriter& _w) { NetMessages::Relayed(_w, 101, 9, payload.bytes()); });
+    const std::vector<uint8_t> event = {7, 1, 4, 1};
+    Feed([&](NetWriter& _w) { NetMessages::Relayed(_w, 102, 9, event); });
+    Feed([&](NetWriter& _w) { NetMessages::Relayed(_w, 103, 9, {}); });
+    // A room list that claims more rows than it holds keeps the whole ones.
+    NetWriter claims;
+    NetMessages::RoomList(claims, rows);
+    std::vector<uint8_t> more(claims.bytes().begin(), claims.bytes().end());
+    more[1] = 5;
+    session->HandleMessage(more);
+    EXPECT_EQ(session->rooms().size(), 1u);
+    EXPECT_EQ(seen, (std::vector<std::string>{"joined Ann gloss", "updated bus", "left 5", "rooms 1", "9: hi",
+                                              "event 9 7 1 260", "ready 9", "rooms 1"}));
+}
