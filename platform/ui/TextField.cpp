@@ -3,7 +3,7 @@
 #include <cmath>
 #include <utility>
 
-#include "platform/ui/Utf8.h"
+#include "platform/base/Utf8.h"
 
 namespace Platform::Ui {
 

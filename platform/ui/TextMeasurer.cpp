@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/base/Utf8.h"
 #include "platform/ui/FontLibrary.h"
-#include "platform/ui/Utf8.h"
 
 namespace Platform::Ui {
 

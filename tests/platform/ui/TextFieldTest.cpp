@@ -4,10 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "UiTestSupport.h"
+#include "platform/base/Utf8.h"
 #include "platform/ui/TextField.h"
-#include "platform/ui/Utf8.h"
 
 using namespace Platform::Ui;
+using Platform::Utf8;
 using Platform::Vec2;
 
 namespace {

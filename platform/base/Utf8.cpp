@@ -1,12 +1,18 @@
-#include "platform/ui/Utf8.h"
+#include "platform/base/Utf8.h"
 
-namespace Platform::Ui {
+namespace Platform {
 
 namespace {
 
 constexpr char32_t Replacement = 0xFFFD;
 
 bool IsContinuation(unsigned char _byte) { return (_byte & 0xC0) == 0x80; }
+
+bool IsWhiteSpace(char32_t _c) {
+    return (_c >= 0x09 && _c <= 0x0D) || _c == 0x20 || _c == 0x85 || _c == 0xA0 || _c == 0x1680 ||
+           (_c >= 0x2000 && _c <= 0x200A) || _c == 0x2028 || _c == 0x2029 || _c == 0x202F || _c == 0x205F ||
+           _c == 0x3000;
+}
 
 } // namespace
 
@@ -93,4 +99,52 @@ void Utf8::PopBack(std::string& _text) {
     _text.erase(probe == _text.size() ? start : _text.size() - 1);
 }
 
-} // namespace Platform::Ui
+std::size_t Utf8::Utf16Length(std::string_view _text) {
+    std::size_t units = 0;
+    for (std::size_t i = 0; i < _text.size();) units += Next(_text, i) > 0xFFFF ? 2 : 1;
+    return units;
+}
+
+std::string_view Utf8::Utf16Prefix(std::string_view _text, std::size_t _units) {
+    std::size_t i = 0;
+    std::size_t units = 0;
+    while (i < _text.size()) {
+        std::size_t next = i;
+        const std::size_t width = Next(_text, next) > 0xFFFF ? 2 : 1;
+        if (units + width > _units) break;
+        units += width;
+        i = next;
+    }
+    return _text.substr(0, i);
+}
+
+std::string_view Utf8::Trim(std::string_view _text) {
+    std::size_t begin = 0;
+    std::size_t end = 0; // one past the last code point that is not white space
+    for (std::size_t i = 0; i < _text.size();) {
+        const std::size_t start = i;
+        if (IsWhiteSpace(Next(_text, i))) {
+            if (end == 0 && begin == start) begin = i;
+        } else {
+            end = i;
+        }
+    }
+    return end <= begin ? std::string_view() : _text.substr(begin, end - begin);
+}
+
+std::string Utf8::Sanitized(std::string_view _text) {
+    std::string clean;
+    clean.reserve(_text.size());
+    for (std::size_t i = 0; i < _text.size();) {
+        const std::size_t start = i;
+        const char32_t codePoint = Next(_text, i);
+        if (codePoint == Replacement && i - start == 1 && static_cast<unsigned char>(_text[start]) >= 0x80) {
+            Append(clean, Replacement);
+        } else {
+            clean.append(_text.substr(start, i - start));
+        }
+    }
+    return clean;
+}
+
+} // namespace Platform

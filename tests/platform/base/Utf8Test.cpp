@@ -1,0 +1,33 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/base/Utf8.h"
+
+using Platform::Utf8;
+
+TEST(Utf8, Utf16LengthAndPrefixCountSurrogatePairsAsTwo) {
+    const std::string text = "a\xD0\x96\xF0\x9F\x9A\x97z"; // a, Zhe, an emoji, z
+    EXPECT_EQ(Utf8::Utf16Length(text), 5u);
+    EXPECT_EQ(Utf8::Utf16Prefix(text, 2), "a\xD0\x96");
+    // A pair is never split: three units stop before the emoji.
+    EXPECT_EQ(Utf8::Utf16Prefix(text, 3), "a\xD0\x96");
+    EXPECT_EQ(Utf8::Utf16Prefix(text, 4), "a\xD0\x96\xF0\x9F\x9A\x97");
+    EXPECT_EQ(Utf8::Utf16Prefix(text, 50), text);
+}
+
+TEST(Utf8, TrimRemovesUnicodeWhiteSpaceAtBothEnds) {
+    EXPECT_EQ(Utf8::Trim(" \t\xC2\xA0 ab c\xE3\x80\x80\n"), "ab c");
+    EXPECT_EQ(Utf8::Trim("   "), "");
+    EXPECT_EQ(Utf8::Trim(""), "");
+    EXPECT_EQ(Utf8::Trim("x"), "x");
+}
+
+TEST(Utf8, SanitizedReplacesMalformedSequences) {
+    EXPECT_EQ(Utf8::Sanitized("ok\xD0\x96"), "ok\xD0\x96");
+    EXPECT_EQ(Utf8::Sanitized("a\xC0\xAF"
+                              "b"),
+              "a\xEF\xBF\xBD\xEF\xBF\xBD"
+              "b");
+    EXPECT_EQ(Utf8::Sanitized("\xF0\x9F"), "\xEF\xBF\xBD\xEF\xBF\xBD");
+}
