@@ -9,6 +9,7 @@
 #include "engine/containers/KvMemory.h"
 #include "engine/instances/KvRigidInstance.h"
 #include "engine/instances/KvTrussInstance.h"
+#include "engine/math/KvEpsilon.h"
 #include "engine/math/KvMath.h"
 #include "engine/math/KvVec.h"
 #include "engine/records/KvMotor.h"
@@ -23,7 +24,6 @@ using Platform::Vec4;
 
 namespace {
 
-constexpr float Epsilon = 1.1920929e-7f;
 
 // Visits a side's node set in order: its reference nodes or all its nodes.
 template <typename F> void ForEachNode(const KvTrussInstance& _t, bool _reference, F _visit) {
@@ -91,7 +91,7 @@ KvRigidInstance* KvMotorInstance::GetBaseRigid() {
 }
 
 void KvMotorInstance::Solve(float _dT) {
-    if (torque < Epsilon) return;
+    if (torque < KvEpsilon) return;
     if (!prepared) Prepare();
     const uint32_t flags = motor->flags;
     KvTrussInstance& a = *GetTruss();
@@ -150,7 +150,7 @@ void KvMotorInstance::Solve(float _dT) {
         rigid->ApplyTorque(-axis * dJ);
     } else if (rigid) {
         const Vec3 t = axis * dJ;
-        if (KvMath::dot(t, t) > Epsilon) {
+        if (KvMath::dot(t, t) > KvEpsilon) {
             const float kr = rigid->TorqueResponse(axis);
             rigid->StoreTorque(-axis * dJ * invA / (invA + kr));
         }

@@ -128,6 +128,20 @@ float KvRigidInstance::RestRadius() const {
     return KvMath::sqrt(KvMath::dot(h, h));
 }
 
+void KvRigidInstance::TakeSnapshot(bool _active, uint32_t _stamp) {
+    if (!_active) {
+        renderInterpolated = interpolated;
+        return;
+    }
+    renderStamp = _stamp;
+    renderPosition = position;
+    renderRotation = rotation;
+    renderPrevPosition = prevPosition;
+    renderPrevRotation = prevRotation;
+    renderLinear = linear;
+    renderAngular = angular;
+}
+
 void KvRigidInstance::InterpolateTransform(float _t) {
     interpolated = KvTrussInstance::Slerp(prevRotation, rotation, _t, prevPosition, position);
 }

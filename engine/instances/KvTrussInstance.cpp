@@ -5,6 +5,7 @@
 
 #include "engine/containers/KvGlobals.h"
 #include "engine/instances/KvRigidInstance.h"
+#include "engine/math/KvEpsilon.h"
 #include "engine/math/KvLanes.h"
 #include "engine/math/KvLibm.h"
 #include "engine/math/KvMath.h"
@@ -23,7 +24,6 @@ using Platform::Vec4;
 
 namespace {
 
-constexpr float Epsilon = 1.1920929e-7f;
 
 Mat3 Rotation(const Mat4& _m) { return Mat3{KvXyz(_m.c0), KvXyz(_m.c1), KvXyz(_m.c2)}; }
 
@@ -330,7 +330,7 @@ KV_LANE_CLONES void KvTrussInstance::YieldLinks() {
         std::memcpy(&e, truss->linkElastic.Ptr + _i, sizeof e);
         const F st = KvMath::SquareRoot((dx * dx + dy * dy) + dz * dz) - l0;
         const F d = st - s;
-        const auto past = (d > e + Epsilon) | (-d > e + Epsilon); // |st - s| > e + eps
+        const auto past = (d > e + KvEpsilon) | (-d > e + KvEpsilon); // |st - s| > e + eps
         if (!KvMath::AnyLane(past)) return;
         for (int l = 0; l < N; ++l) {
             if (past[l]) yield(_i + l, st[l]);
@@ -345,8 +345,22 @@ KV_LANE_CLONES void KvTrussInstance::YieldLinks() {
         const Vec4 b = position[linkNodes[2 * i + 1]];
         const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
         const float st = std::sqrt((dx * dx + dy * dy) + dz * dz) - truss->linkLength[i];
-        if (std::fabs(st - linkPlastic[i]) > truss->linkElastic[i] + Epsilon) yield(i, st);
+        if (std::fabs(st - linkPlastic[i]) > truss->linkElastic[i] + KvEpsilon) yield(i, st);
     }
+}
+
+void KvTrussInstance::TakeSnapshot(bool _active, uint32_t _stamp) {
+    if (!_active) {
+        renderInterpolated = interpolated;
+        return;
+    }
+    renderStamp = _stamp;
+    renderTransform = GetTransform();
+    renderPrevious = previous;
+    renderPosition.CopyFrom(position);
+    renderPPosition.CopyFrom(pposition);
+    renderLinear = linear;
+    renderAngular = angular;
 }
 
 void KvTrussInstance::InterpolateTransform(float _t) { interpolated = InterpolateFrom(previous, GetTransform(), _t); }
@@ -365,7 +379,7 @@ Mat4 KvTrussInstance::Slerp(Quat _qa, Quat _qb, float _t, const Vec3& _pa, const
     }
     if (d < 1.0f) {
         const float theta = KvLibm::acosf(d);
-        if (theta > Epsilon) {
+        if (theta > KvEpsilon) {
             const float sn = KvLibm::sinf(theta);
             const float wa = (1.0f / sn) * KvLibm::sinf(theta - theta * _t);
             const float wb = (1.0f / sn) * KvLibm::sinf(theta * _t);
@@ -426,12 +440,12 @@ void KvTrussInstance::GetLinks(float* _plastic, int32_t _offset, int32_t _count)
 }
 
 void KvTrussInstance::AdjustMass(float _mass) {
-    if (_mass <= Epsilon) return;
+    if (_mass <= KvEpsilon) return;
     massScale = 1.0f;
     imassScale = 1.0f;
     float sum = 0.0f;
     for (int32_t i = 0; i < truss->NodeCount(); ++i) sum += truss->nodeMass[i];
-    if (truss->NodeCount() > 0 && sum > Epsilon) {
+    if (truss->NodeCount() > 0 && sum > KvEpsilon) {
         massScale = _mass / sum;
         imassScale = 1.0f / (_mass / sum);
     }
@@ -445,7 +459,7 @@ void KvTrussInstance::Wake() {
 }
 
 void KvTrussInstance::ApplyImpulse(const Vec3& _impulse) {
-    if (_impulse.z * _impulse.z + (_impulse.x * _impulse.x + _impulse.y * _impulse.y) <= Epsilon) return;
+    if (_impulse.z * _impulse.z + (_impulse.x * _impulse.x + _impulse.y * _impulse.y) <= KvEpsilon) return;
     float sum = 0.0f;
     for (int32_t i = 0; i < truss->NodeCount(); ++i) sum += truss->nodeMass[i];
     const Vec4 dv = KvDirection(_impulse * (1.0f / sum));
