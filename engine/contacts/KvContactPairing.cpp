@@ -12,14 +12,13 @@ namespace Lattix {
 
 namespace {
 
-
 uint32_t Slot(uint32_t _handle) { return _handle & 0xFFFFu; }
 
 bool JoinedWithoutCollision(KvWorld* _world, uint32_t _object, uint32_t _base) {
     for (uint32_t id = _world->objects.Get(_object).jointID; _world->joints.Exists(id);
          id = _world->joints.Get(id).nextID) {
         const KvJointInstance* joint = _world->joints.Get(id).instance;
-        if (joint->baseID == _base && (joint->flags & 1u) && !(joint->flags & 2u)) return true;
+        if (joint->baseID == _base && (joint->flags & KvJoint::NoCollision) && !(joint->flags & KvJointInstance::Broken)) return true;
     }
     return false;
 }
