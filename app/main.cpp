@@ -1,4 +1,4 @@
-#include "engine/math/KvLibm.h"
+#include "engine/api/KvStartup.h"
 #include "game/core/sdk/SdkBoot.h"
 #include "platform/base/Log.h"
 #include "platform/scene/StartupHooks.h"
@@ -7,7 +7,7 @@
 // until the game's scenes exist it says what it cannot do.
 int main() {
     // Before any other code of the system: the physics core binds the C maths library.
-    Lattix::KvLibm::InitializeOnLoad();
+    Lattix::KvStartup::BindMathLibrary();
     Platform::StartupHooks::Add(Platform::StartupPhase::BeforeFirstScene, "SdkBoot", Bentfold::Sdk::SdkBoot::Start);
     Platform::StartupHooks::RunAll();
     Platform::Log::Info(

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "BulletLattice.h"
-#include "engine/world/KvAsyncStep.h"
+#include "engine/api/KvAsyncStep.h"
 #include "engine/world/KvJobs.h"
 #include "platform/base/JobSystem.h"
 #include "tools/scenes/CarsScene.h"
@@ -74,7 +74,7 @@ void LattixBench(benchmark::State& _state, const std::string& _name, const Setti
                  StepMode _mode) {
     Platform::JobSystem jobs(_threads - 1);
     Lattix::KvJobs::SetSystem(&jobs);
-    Lattix::KvThreadsStartWorkers(RecordedWorkers);
+    Check(Lattix::KvThreadsStartWorkers(RecordedWorkers));
     for (auto _ : _state) {
         Scene scene(_settings);
         const double cpuStart = ThreadSeconds();
@@ -89,7 +89,7 @@ void LattixBench(benchmark::State& _state, const std::string& _name, const Setti
     }
     Lattix::KvAsyncStep::Sync();
     Lattix::KvJobs::SetSystem(nullptr);
-    Lattix::KvClear();
+    Check(Lattix::KvClear());
     _state.counters["threads"] = _threads;
 }
 

@@ -2,7 +2,7 @@
 // motors as their objects carry them. Each instance knows its object, so only
 // the world and the instance are looked up.
 #include "engine/api/KvApi.h"
-#include "engine/api/KvApiLookup.h"
+#include "engine/world/KvApiLookup.h"
 #include "engine/instances/KvJointInstance.h"
 #include "engine/instances/KvMotorInstance.h"
 #include "engine/instances/KvRigidInstance.h"

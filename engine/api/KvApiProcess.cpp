@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "engine/api/KvApi.h"
-#include "engine/api/KvApiLookup.h"
-#include "engine/api/KvDebug.h"
+#include "engine/world/KvApiLookup.h"
+#include "engine/world/KvDebug.h"
 #include "engine/math/KvMath.h"
 #include "engine/records/KvShape.h"
 #include "engine/records/KvTruss.h"
-#include "engine/world/KvAsyncStep.h"
+#include "engine/api/KvAsyncStep.h"
 #include "engine/world/KvWorldOps.h"
 
 namespace Lattix {

@@ -1,6 +1,6 @@
 // The world ray cast of the handle API.
 #include "engine/api/KvApi.h"
-#include "engine/api/KvApiLookup.h"
+#include "engine/world/KvApiLookup.h"
 #include "engine/world/KvWorldOps.h"
 
 namespace Lattix {

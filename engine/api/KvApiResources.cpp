@@ -1,7 +1,7 @@
 // Resource families of the handle API: the shared records every world spawns
 // its instances from.
 #include "engine/api/KvApi.h"
-#include "engine/api/KvApiLookup.h"
+#include "engine/world/KvApiLookup.h"
 #include "engine/records/KvConvex.h"
 #include "engine/records/KvJoint.h"
 #include "engine/records/KvMatter.h"

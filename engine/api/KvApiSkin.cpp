@@ -1,7 +1,7 @@
 // Skinning through the handle API: deriving a skin's binding and reading an
 // object's skinned vertices.
 #include "engine/api/KvApi.h"
-#include "engine/api/KvApiLookup.h"
+#include "engine/world/KvApiLookup.h"
 #include "engine/records/KvSkin.h"
 #include "engine/world/KvWorldOps.h"
 

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "engine/api/KvApi.h"
-#include "engine/api/KvApiLookup.h"
+#include "engine/world/KvApiLookup.h"
 #include "engine/instances/KvRigidInstance.h"
 #include "engine/instances/KvTrussInstance.h"
 #include "engine/records/KvJoint.h"
@@ -13,7 +13,7 @@
 #include "engine/records/KvShape.h"
 #include "engine/records/KvSkin.h"
 #include "engine/records/KvTruss.h"
-#include "engine/world/KvAsyncStep.h"
+#include "engine/api/KvAsyncStep.h"
 #include "engine/world/KvWorldOps.h"
 
 namespace Lattix {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/api/KvApiLookup.h"
+#include "engine/world/KvApiLookup.h"
 #include "engine/containers/KvMemory.h"
 #include "engine/instances/KvSkinInstance.h"
 

@@ -25,10 +25,10 @@ struct KvSkinStream {
     static bool Float32(const IKvSkinMesh& _mesh, IKvSkinMesh::Attribute _a, int32_t _minDimension, int32_t _stream);
     // Copies the mesh's position stream into the skin; false, changing nothing,
     // when the mesh's layout or size does not suit the skin.
-    static bool Attach(int32_t _worldID, int32_t _objectID, const IKvSkinMesh* _mesh);
+    [[nodiscard]] static bool Attach(int32_t _worldID, int32_t _objectID, const IKvSkinMesh* _mesh);
     // Writes the stream copy into the mesh once the skin has been blended;
     // false when there is no skin, no copy or no mesh.
-    static bool Upload(int32_t _worldID, int32_t _objectID, IKvSkinMesh* _mesh);
+    [[nodiscard]] static bool Upload(int32_t _worldID, int32_t _objectID, IKvSkinMesh* _mesh);
 };
 
 } // namespace Lattix

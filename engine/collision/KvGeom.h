@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/math/KvEpsilon.h"
 #include "engine/math/KvMath.h"
 #include "engine/trees/KvBounds.h"
 #include "platform/base/Vec3.h"
@@ -13,9 +14,9 @@ namespace Lattix {
 class KvGeom {
 public:
     // The small threshold of the narrow phase, 2^-23.
-    static constexpr float Epsilon = KvMath::SIMD_EPSILON.x;
+    static constexpr float Epsilon = KvEpsilon;
     // The upper bound of a parameter or weight sum that still counts as inside, 1 + 2^-23.
-    static constexpr float OnePlusEpsilon = 1.0000001f;
+    static constexpr float OnePlusEpsilon = KvOnePlusEpsilon;
 
     // Barycentric coordinates of `_p` projected on the triangle's plane (`_u` along b - a,
     // `_v` along c - a); true inside, edges included to within Epsilon.

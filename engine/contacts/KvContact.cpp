@@ -2,13 +2,12 @@
 
 #include <cmath>
 
+#include "engine/math/KvEpsilon.h"
 #include "engine/world/KvWorld.h"
 
 namespace Lattix {
 
 namespace {
-
-constexpr float Epsilon = 1.1920929e-7f;
 
 // Scans the records of `_kind` in stream order; `_same` says whether a stored
 // point is the new one's; `_replace` whether it then gives way to the new one.
@@ -117,8 +116,8 @@ void KvContact::AddEX(int16_t _kind, const EXPoint& _p) {
     AddMerged(
         *this, _kind, _p,
         [&](const EXPoint& _s) {
-            const bool same = _s.a0 == _p.a0 && _s.a1 == _p.a1 && std::fabs(_s.s - _p.s) < Epsilon;
-            const bool reversed = _s.a0 == _p.a1 && _s.a1 == _p.a0 && std::fabs(_s.s - (1.0f - _p.s)) < Epsilon;
+            const bool same = _s.a0 == _p.a0 && _s.a1 == _p.a1 && std::fabs(_s.s - _p.s) < KvEpsilon;
+            const bool reversed = _s.a0 == _p.a1 && _s.a1 == _p.a0 && std::fabs(_s.s - (1.0f - _p.s)) < KvEpsilon;
             return same || reversed;
         },
         [&](const EXPoint& _s) { return _p.d < _s.d; });
@@ -128,8 +127,8 @@ void KvContact::AddFX(int16_t _kind, const FXPoint& _p) {
     AddMerged(
         *this, _kind, _p,
         [&](const FXPoint& _s) {
-            return _s.a0 == _p.a0 && _s.a1 == _p.a1 && _s.a2 == _p.a2 && std::fabs(_s.s - _p.s) < Epsilon &&
-                   std::fabs(_s.t - _p.t) < Epsilon;
+            return _s.a0 == _p.a0 && _s.a1 == _p.a1 && _s.a2 == _p.a2 && std::fabs(_s.s - _p.s) < KvEpsilon &&
+                   std::fabs(_s.t - _p.t) < KvEpsilon;
         },
         [&](const FXPoint& _s) { return _p.d < _s.d; });
 }

@@ -4,6 +4,7 @@
 #include "engine/instances/KvJointInstance.h"
 #include "engine/instances/KvMotorInstance.h"
 #include "engine/instances/KvShapeInstance.h"
+#include "engine/math/KvEpsilon.h"
 #include "engine/records/KvShape.h"
 #include "engine/world/KvWorldOps.h"
 
@@ -11,15 +12,13 @@ namespace Lattix {
 
 namespace {
 
-constexpr float Epsilon = 1.1920929e-7f;
-
 uint32_t Slot(uint32_t _handle) { return _handle & 0xFFFFu; }
 
 bool JoinedWithoutCollision(KvWorld* _world, uint32_t _object, uint32_t _base) {
     for (uint32_t id = _world->objects.Get(_object).jointID; _world->joints.Exists(id);
          id = _world->joints.Get(id).nextID) {
         const KvJointInstance* joint = _world->joints.Get(id).instance;
-        if (joint->baseID == _base && (joint->flags & 1u) && !(joint->flags & 2u)) return true;
+        if (joint->baseID == _base && (joint->flags & KvJoint::NoCollision) && !(joint->flags & KvJointInstance::Broken)) return true;
     }
     return false;
 }
@@ -229,8 +228,8 @@ bool KvContactPairing::JointsMotors(KvWorld* _world, float _dT) {
     for (int32_t i = 0; i < _world->motors.Count(); ++i) {
         if (!_world->motors.IsLiveSlot(i)) continue;
         KvMotorInstance* motor = _world->motors.Items[i].instance;
-        if (!(motor->torque >= Epsilon)) continue;
-        const bool holding = (motor->rate < 0.0f ? -motor->rate : motor->rate) < Epsilon;
+        if (!(motor->torque >= KvEpsilon)) continue;
+        const bool holding = (motor->rate < 0.0f ? -motor->rate : motor->rate) < KvEpsilon;
         if (holding && !KvWorldOps::IsActive(_world, motor->objectID)) continue;
         KvWorldOps::Activate(_world, motor->objectID);
         KvWorldOps::Activate(_world, motor->baseID);

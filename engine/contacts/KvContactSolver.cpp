@@ -9,6 +9,7 @@
 #include "engine/instances/KvRigidInstance.h"
 #include "engine/instances/KvShapeInstance.h"
 #include "engine/instances/KvTrussInstance.h"
+#include "engine/math/KvEpsilon.h"
 #include "engine/math/KvMath.h"
 #include "engine/records/KvRigid.h"
 
@@ -18,7 +19,6 @@ using Platform::Vec3;
 
 namespace {
 
-constexpr float Epsilon = 1.1920929e-7f;
 constexpr float BiasFactor = 0.4f;
 constexpr float FloatMax = 3.4028235e38f;
 
@@ -78,7 +78,7 @@ Vec3 PointImpulse(const Vec3& _vr, const Vec3& _n, float _f0, float _f1, float _
     Vec3 i = _n * -lambda;
     const Vec3 vt = _vr - _n * vn;
     const float m = std::sqrt(KvMath::dot(vt, vt));
-    if (m > Epsilon) {
+    if (m > KvEpsilon) {
         const Vec3 tau{vt.x / m, vt.y / m, vt.z / m};
         const float tangentResponse = _a.Response(tau) + _rB(tau);
         if (tangentResponse > 0.0f) {
@@ -116,20 +116,20 @@ void SolveRigid(KvContact& _c, int32_t _at, const TrussPoint& _a, float _dT) {
     const Vec3 i0 = p.i;
     _a.Apply(-i0);
     const Vec3 vA = _a.Velocity();
-    if (rigid->rigid->type == 2) {
+    if (rigid->rigid->type == KvRigidTwoWay) {
         rigid->ApplyImpulse(pB, i0);
         const Vec3 vr = Bias(vA - rigid->PointVelocity(pB), p.n, p.d, _dT);
-        p.i = PointImpulse(vr, p.n, p.f0, p.f1, Epsilon, _a,
+        p.i = PointImpulse(vr, p.n, p.f0, p.f1, KvEpsilon, _a,
                            [&](const Vec3& _d) { return rigid->ImpulseResponse(pB, _d); });
         _a.Apply(p.i);
         rigid->ApplyImpulse(pB, -p.i);
     } else {
         const Vec3 vr = Bias(vA - rigid->PointVelocity(pB), p.n, p.d, _dT);
-        p.i = PointImpulse(vr, p.n, p.f0, p.f1, Epsilon, _a, [](const Vec3&) { return 0.0f; });
+        p.i = PointImpulse(vr, p.n, p.f0, p.f1, KvEpsilon, _a, [](const Vec3&) { return 0.0f; });
         _a.Apply(p.i);
         const Vec3 delta = p.i - i0;
         const float dd = KvMath::dot(delta, delta);
-        if (dd > Epsilon) {
+        if (dd > KvEpsilon) {
             const float length = std::sqrt(dd);
             const Vec3 u{-delta.x / length, -delta.y / length, -delta.z / length};
             const float ra = _a.Response(u);
@@ -156,47 +156,47 @@ void KvContact::Solve(float _dT) {
         case KvKindNN: {
             const NNPoint p = Read<NNPoint>(at);
             const TrussPoint b = Node(shapeB->GetTruss(), p.b0);
-            SolveSoft<NNPoint>(*this, at, Node(a, p.a0), &b, Epsilon, _dT);
+            SolveSoft<NNPoint>(*this, at, Node(a, p.a0), &b, KvEpsilon, _dT);
             break;
         }
         case KvKindNE: {
             const NEPoint p = Read<NEPoint>(at);
             const TrussPoint b = Edge(shapeB->GetTruss(), p.b0, p.b1, p.s);
-            SolveSoft<NEPoint>(*this, at, Node(a, p.a0), &b, Epsilon, _dT);
+            SolveSoft<NEPoint>(*this, at, Node(a, p.a0), &b, KvEpsilon, _dT);
             break;
         }
         case KvKindEN: {
             const ENPoint p = Read<ENPoint>(at);
             const TrussPoint b = Node(shapeB->GetTruss(), p.b0);
-            SolveSoft<ENPoint>(*this, at, Edge(a, p.a0, p.a1, p.s), &b, Epsilon, _dT);
+            SolveSoft<ENPoint>(*this, at, Edge(a, p.a0, p.a1, p.s), &b, KvEpsilon, _dT);
             break;
         }
         case KvKindEE: {
             const EEPoint p = Read<EEPoint>(at);
             const TrussPoint b = Edge(shapeB->GetTruss(), p.b0, p.b1, p.t);
-            SolveSoft<EEPoint>(*this, at, Edge(a, p.a0, p.a1, p.s), &b, Epsilon, _dT);
+            SolveSoft<EEPoint>(*this, at, Edge(a, p.a0, p.a1, p.s), &b, KvEpsilon, _dT);
             break;
         }
         case KvKindNF: {
             const NFPoint p = Read<NFPoint>(at);
             const TrussPoint b = Face(shapeB->GetTruss(), p.b0, p.b1, p.b2, p.s, p.t);
-            SolveSoft<NFPoint>(*this, at, Node(a, p.a0), &b, Epsilon, _dT);
+            SolveSoft<NFPoint>(*this, at, Node(a, p.a0), &b, KvEpsilon, _dT);
             break;
         }
         case KvKindFN: {
             const FNPoint p = Read<FNPoint>(at);
             const TrussPoint b = Node(shapeB->GetTruss(), p.b0);
-            SolveSoft<FNPoint>(*this, at, Face(a, p.a0, p.a1, p.a2, p.s, p.t), &b, Epsilon, _dT);
+            SolveSoft<FNPoint>(*this, at, Face(a, p.a0, p.a1, p.a2, p.s, p.t), &b, KvEpsilon, _dT);
             break;
         }
         case KvKindEX: {
             const EXPoint p = Read<EXPoint>(at);
-            SolveSoft<EXPoint>(*this, at, Edge(a, p.a0, p.a1, p.s), nullptr, Epsilon, _dT);
+            SolveSoft<EXPoint>(*this, at, Edge(a, p.a0, p.a1, p.s), nullptr, KvEpsilon, _dT);
             break;
         }
         case KvKindFX: {
             const FXPoint p = Read<FXPoint>(at);
-            SolveSoft<FXPoint>(*this, at, Face(a, p.a0, p.a1, p.a2, p.s, p.t), nullptr, Epsilon, _dT);
+            SolveSoft<FXPoint>(*this, at, Face(a, p.a0, p.a1, p.a2, p.s, p.t), nullptr, KvEpsilon, _dT);
             break;
         }
         case KvKindNXRigid: {
@@ -233,7 +233,7 @@ template <typename T>
 void Accumulate(const KvContact& _c, int32_t _at, const RecordPoints& _r, int32_t& _count, Vec3& _position,
                 Vec3& _normal, Vec3& _velocity, Vec3& _impulse, float& _minimum) {
     const T p = _c.Read<T>(_at);
-    if (!(KvMath::dot(p.i, p.n) > Epsilon)) return;
+    if (!(KvMath::dot(p.i, p.n) > KvEpsilon)) return;
     ++_count;
     const Vec3 pa = _r.a.Position();
     const Vec3 va = _r.a.Velocity();

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "engine/containers/KvAssert.h"
 #include "engine/containers/KvMemory.h"
 
 namespace Lattix {
@@ -21,10 +22,22 @@ struct KvArray {
 
     bool IsCreated() const { return Ptr != nullptr; }
 
-    T& operator[](int32_t _i) { return Ptr[_i]; }
-    const T& operator[](int32_t _i) const { return Ptr[_i]; }
-    T& operator[](uint32_t _i) { return Ptr[_i]; }
-    const T& operator[](uint32_t _i) const { return Ptr[_i]; }
+    T& operator[](int32_t _i) {
+        KV_ASSERT(_i >= 0 && _i < Length);
+        return Ptr[_i];
+    }
+    const T& operator[](int32_t _i) const {
+        KV_ASSERT(_i >= 0 && _i < Length);
+        return Ptr[_i];
+    }
+    T& operator[](uint32_t _i) {
+        KV_ASSERT(_i < uint32_t(Length));
+        return Ptr[_i];
+    }
+    const T& operator[](uint32_t _i) const {
+        KV_ASSERT(_i < uint32_t(Length));
+        return Ptr[_i];
+    }
 
     void Reserve(int32_t _capacity) {
         if (Capacity >= _capacity) return;
@@ -51,9 +64,18 @@ struct KvArray {
         ++Length;
     }
 
-    void RemoveLast() { --Length; }
-    T& Last() { return Ptr[Length - 1]; }
-    const T& Last() const { return Ptr[Length - 1]; }
+    void RemoveLast() {
+        KV_ASSERT(Length > 0);
+        --Length;
+    }
+    T& Last() {
+        KV_ASSERT(Length > 0);
+        return Ptr[Length - 1];
+    }
+    const T& Last() const {
+        KV_ASSERT(Length > 0);
+        return Ptr[Length - 1];
+    }
     void Clear() { Length = 0; }
 
     void CopyFrom(const KvArray& _other) {

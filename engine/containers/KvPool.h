@@ -61,6 +61,7 @@ struct KvPool {
     // Zeroes the element (nothing it points to is freed) and pushes its slot on
     // the free list. The handle must exist.
     void Remove(uint32_t _handle) {
+        KV_ASSERT(Exists(_handle));
         uint32_t slot = KvHandleSlot(_handle);
         KvMemory::Zero(Items.Ptr + slot, sizeof(T));
         IDs[slot] = Free;

@@ -10,6 +10,7 @@
 #include "engine/instances/KvMass.h"
 #include "engine/instances/KvRigidInstance.h"
 #include "engine/instances/KvTrussInstance.h"
+#include "engine/math/KvEpsilon.h"
 #include "engine/math/KvMath.h"
 #include "engine/math/KvVec.h"
 #include "engine/records/KvRigid.h"
@@ -24,14 +25,13 @@ using Platform::Vec4;
 
 namespace {
 
-constexpr float Epsilon = 1.1920929e-7f;
-constexpr uint32_t Inert = 2u; // snap state or record flag: the snap does not act
+constexpr uint32_t Inert = KvJoint::SnapInert; // snap state or record flag
 
 // Length over the first three components, by the deterministic root.
 float Norm3(const Vec4& _v) { return KvMath::sqrt(KvMath::dot3(_v, _v)); }
 
 // Unit direction from the target to node A; DefaultDir for a snap without length.
-Vec4 Direction(const Vec4& _d, float _r) { return _r < Epsilon ? KvJointInstance::DefaultDir : _d * KvMath::rcp(_r); }
+Vec4 Direction(const Vec4& _d, float _r) { return _r < KvEpsilon ? KvJointInstance::DefaultDir : _d * KvMath::rcp(_r); }
 
 // The total impulse of a range snap [min, max] along `_n`: it acts only when the
 // relative velocity `_vn` would carry node A past a limit within the substep.
@@ -153,7 +153,7 @@ Vec4 KvJointInstance::Fatigue(Snaps& _state, const KvJoint::Snaps& _record, int3
     const float jj = KvMath::dot3(_j, _j);
     if (!(jj > limit * limit)) return _j;
     _state.flags[_i] = f | Inert;
-    if (f & 1u) flags |= Broken;
+    if (f & KvJoint::SnapBreaksJoint) flags |= Broken;
     return _j * KvMath::rsqrt_est(jj) * limit;
 }
 
@@ -192,7 +192,7 @@ void KvJointInstance::SolvePSnaps(KvTrussInstance& _a, float _dT) {
         Vec4 j{0.0f, 0.0f, 0.0f, 0.0f};
         if (hi <= 0.0f) {
             const Vec4 u = d * idT + v;
-            if (Norm3(u) > Epsilon) j = u * KvMath::rcp(mA);
+            if (Norm3(u) > KvEpsilon) j = u * KvMath::rcp(mA);
         } else {
             const Vec4 dir = Direction(d, r);
             j = RangeImpulse(dir, KvMath::dot3(v, dir), r, lo, hi, KvMath::rcp(mA), idT);
@@ -207,7 +207,7 @@ void KvJointInstance::SolvePSnaps(KvTrussInstance& _a, float _dT) {
 // store the reaction for their caller outside the engine.
 void KvJointInstance::SolvePSnapsRigid(KvTrussInstance& _a, KvRigidInstance* _rigid, float _dT) {
     const KvJoint::Snaps& rec = joint->psnaps;
-    const bool twoWay = _rigid->rigid->type == 2;
+    const bool twoWay = _rigid->rigid->type == KvRigidTwoWay;
     const Mat4 m = world->ObjectTransform(baseID);
     const Vec4 origin = _a.GetTransform().c3;
     const float idT = KvMath::rcp(_dT);
@@ -231,7 +231,7 @@ void KvJointInstance::SolvePSnapsRigid(KvTrussInstance& _a, KvRigidInstance* _ri
         if (hi <= 0.0f) {
             const Vec4 u = d * idT + vr;
             const float ul = Norm3(u);
-            if (ul > Epsilon) {
+            if (ul > KvEpsilon) {
                 kr = _rigid->ImpulseResponse(b3, KvXyz(u * KvMath::rcp(ul)));
                 j = u * KvMath::rcp(twoWay ? mA + kr : mA);
             }

@@ -54,6 +54,10 @@ struct KvRigidInstance {
     void Prepare();
     void Integrate(float _dT);
     void InterpolateTransform(float _t);
+    // The render snapshot's copy: an active instance takes stamp `_stamp` and
+    // copies its pose, previous pose and velocities into the render copies;
+    // an inactive one keeps its interpolated transform as the render one.
+    void TakeSnapshot(bool _active, uint32_t _stamp);
 
     // Impulse operations of the solvers; points in world space.
     Platform::Vec3 PointVelocity(const Platform::Vec3& _p) const;

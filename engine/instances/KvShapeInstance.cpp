@@ -4,6 +4,7 @@
 #include "engine/containers/KvMemory.h"
 #include "engine/instances/KvRigidInstance.h"
 #include "engine/instances/KvTrussInstance.h"
+#include "engine/math/KvEpsilon.h"
 #include "engine/math/KvMath.h"
 #include "engine/math/KvVec.h"
 #include "engine/records/KvConvex.h"
@@ -22,7 +23,6 @@ using Platform::Vec4;
 namespace {
 
 constexpr float FloatMax = 3.4028235e38f;
-constexpr float FloatEpsilon = 1.1920929e-7f;
 
 // Min and max start inverted, so a box of no points overlaps nothing.
 KvBounds Empty() {
@@ -266,7 +266,7 @@ bool KvShapeInstance::CheckVertexRegion(uint32_t _face, uint32_t _vertex, const 
     }
     case KvShapeMesh: {
         const KvMesh* mesh = GetMesh();
-        return VertexRegion(mesh->position.Ptr, *shape, mesh->faceVertices[k], k, LocalNormal(_normal), FloatEpsilon);
+        return VertexRegion(mesh->position.Ptr, *shape, mesh->faceVertices[k], k, LocalNormal(_normal), KvEpsilon);
     }
     default:
         return true;
@@ -283,7 +283,7 @@ bool KvShapeInstance::CheckEdgeRegion(uint32_t _face, uint32_t _edge, const Vec3
     case KvShapeMesh: {
         const KvMesh* mesh = GetMesh();
         return EdgeRegion(mesh->position.Ptr, mesh->faceVertices.Ptr, _face, _edge,
-                          shape->edgeNeighbs[3 * _face + _edge], LocalNormal(_normal), FloatEpsilon);
+                          shape->edgeNeighbs[3 * _face + _edge], LocalNormal(_normal), KvEpsilon);
     }
     default:
         return true;

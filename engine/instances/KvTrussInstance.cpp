@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "engine/containers/KvGlobals.h"
+#include "engine/instances/KvGas.h"
 #include "engine/instances/KvRigidInstance.h"
+#include "engine/math/KvEpsilon.h"
 #include "engine/math/KvLanes.h"
 #include "engine/math/KvLibm.h"
 #include "engine/math/KvMath.h"
@@ -23,7 +25,7 @@ using Platform::Vec4;
 
 namespace {
 
-constexpr float Epsilon = 1.1920929e-7f;
+constexpr float OneSixth = 0.16666667f;
 
 Mat3 Rotation(const Mat4& _m) { return Mat3{KvXyz(_m.c0), KvXyz(_m.c1), KvXyz(_m.c2)}; }
 
@@ -175,7 +177,7 @@ KV_LANE_CLONES void KvTrussInstance::Pressure(float _dT, float _external) {
     for (int32_t f = 0; f < faces; ++f) {
         const uint32_t i0 = truss->faceNodes[3 * f], i1 = truss->faceNodes[3 * f + 1], i2 = truss->faceNodes[3 * f + 2];
         const Vec3 p0 = KvXyz(position[i0]), p1 = KvXyz(position[i1]), p2 = KvXyz(position[i2]);
-        const Vec3 n = KvMath::cross(p1 - p0, p2 - p0) * 0.16666667f;
+        const Vec3 n = KvMath::cross(p1 - p0, p2 - p0) * OneSixth; // the face's tetrahedron to the centre
         area[i0] += n;
         area[i1] += n;
         area[i2] += n;
@@ -189,13 +191,13 @@ KV_LANE_CLONES void KvTrussInstance::Pressure(float _dT, float _external) {
         totalMass += truss->nodeMass[i] * massScale;
     }
 
-    const float vc = volume < 1e-4f ? 1e-4f : volume;
+    const float vc = volume < KvGas::MinVolume ? KvGas::MinVolume : volume;
     const float v0 = truss->volume;
     const float p = pressure, g = adiabat;
     const float absolute = (p + _external) * KvLibm::powf(v0 / vc, g);
-    const float rho = ((v0 * KvLibm::powf((p + _external) / _external, 1.0f / g)) * 1.2754f) / vc;
+    const float rho = ((v0 * KvLibm::powf((p + _external) / _external, 1.0f / g)) * KvGas::AirDensity) / vc;
     const float vg = std::sqrt((absolute + absolute) / rho);
-    const float ve = std::sqrt((_external + _external) / 1.2754f);
+    const float ve = std::sqrt((_external + _external) / KvGas::AirDensity);
     const float k = (rho * std::fabs(vg - ve)) * _dT;
     const float perArea = totalMass / totalArea;
     const float impulse = (perArea * ((vg - ve) * k)) / (perArea + k);
@@ -330,7 +332,7 @@ KV_LANE_CLONES void KvTrussInstance::YieldLinks() {
         std::memcpy(&e, truss->linkElastic.Ptr + _i, sizeof e);
         const F st = KvMath::SquareRoot((dx * dx + dy * dy) + dz * dz) - l0;
         const F d = st - s;
-        const auto past = (d > e + Epsilon) | (-d > e + Epsilon); // |st - s| > e + eps
+        const auto past = (d > e + KvEpsilon) | (-d > e + KvEpsilon); // |st - s| > e + eps
         if (!KvMath::AnyLane(past)) return;
         for (int l = 0; l < N; ++l) {
             if (past[l]) yield(_i + l, st[l]);
@@ -345,8 +347,22 @@ KV_LANE_CLONES void KvTrussInstance::YieldLinks() {
         const Vec4 b = position[linkNodes[2 * i + 1]];
         const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
         const float st = std::sqrt((dx * dx + dy * dy) + dz * dz) - truss->linkLength[i];
-        if (std::fabs(st - linkPlastic[i]) > truss->linkElastic[i] + Epsilon) yield(i, st);
+        if (std::fabs(st - linkPlastic[i]) > truss->linkElastic[i] + KvEpsilon) yield(i, st);
     }
+}
+
+void KvTrussInstance::TakeSnapshot(bool _active, uint32_t _stamp) {
+    if (!_active) {
+        renderInterpolated = interpolated;
+        return;
+    }
+    renderStamp = _stamp;
+    renderTransform = GetTransform();
+    renderPrevious = previous;
+    renderPosition.CopyFrom(position);
+    renderPPosition.CopyFrom(pposition);
+    renderLinear = linear;
+    renderAngular = angular;
 }
 
 void KvTrussInstance::InterpolateTransform(float _t) { interpolated = InterpolateFrom(previous, GetTransform(), _t); }
@@ -365,7 +381,7 @@ Mat4 KvTrussInstance::Slerp(Quat _qa, Quat _qb, float _t, const Vec3& _pa, const
     }
     if (d < 1.0f) {
         const float theta = KvLibm::acosf(d);
-        if (theta > Epsilon) {
+        if (theta > KvEpsilon) {
             const float sn = KvLibm::sinf(theta);
             const float wa = (1.0f / sn) * KvLibm::sinf(theta - theta * _t);
             const float wb = (1.0f / sn) * KvLibm::sinf(theta * _t);
@@ -426,12 +442,12 @@ void KvTrussInstance::GetLinks(float* _plastic, int32_t _offset, int32_t _count)
 }
 
 void KvTrussInstance::AdjustMass(float _mass) {
-    if (_mass <= Epsilon) return;
+    if (_mass <= KvEpsilon) return;
     massScale = 1.0f;
     imassScale = 1.0f;
     float sum = 0.0f;
     for (int32_t i = 0; i < truss->NodeCount(); ++i) sum += truss->nodeMass[i];
-    if (truss->NodeCount() > 0 && sum > Epsilon) {
+    if (truss->NodeCount() > 0 && sum > KvEpsilon) {
         massScale = _mass / sum;
         imassScale = 1.0f / (_mass / sum);
     }
@@ -445,7 +461,7 @@ void KvTrussInstance::Wake() {
 }
 
 void KvTrussInstance::ApplyImpulse(const Vec3& _impulse) {
-    if (_impulse.z * _impulse.z + (_impulse.x * _impulse.x + _impulse.y * _impulse.y) <= Epsilon) return;
+    if (_impulse.z * _impulse.z + (_impulse.x * _impulse.x + _impulse.y * _impulse.y) <= KvEpsilon) return;
     float sum = 0.0f;
     for (int32_t i = 0; i < truss->NodeCount(); ++i) sum += truss->nodeMass[i];
     const Vec4 dv = KvDirection(_impulse * (1.0f / sum));

@@ -102,6 +102,10 @@ struct KvTrussInstance {
     void YieldLinks();
 
     void InterpolateTransform(float _t);
+    // The render snapshot's copy: an active instance takes stamp `_stamp` and
+    // copies its pose, previous pose and velocities into the render copies;
+    // an inactive one keeps its interpolated transform as the render one.
+    void TakeSnapshot(bool _active, uint32_t _stamp);
     static Platform::Mat4 InterpolateFrom(const Platform::Mat4& _previous, const Platform::Mat4& _cur, float _t);
     static Platform::Mat4 Slerp(Platform::Quat _qa, Platform::Quat _qb, float _t, const Platform::Vec3& _pa,
                                 const Platform::Vec3& _pb);

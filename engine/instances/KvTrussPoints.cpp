@@ -6,6 +6,7 @@
 #include "engine/instances/KvMass.h"
 #include "engine/instances/KvRigidInstance.h"
 #include "engine/instances/KvTrussInstance.h"
+#include "engine/math/KvEpsilon.h"
 #include "engine/math/KvMath.h"
 #include "engine/math/KvVec.h"
 #include "engine/records/KvTruss.h"
@@ -21,8 +22,6 @@ using Platform::Vec4;
 
 namespace {
 
-constexpr float Epsilon = 1.1920929e-7f;
-
 float DotZFirst(const Vec3& _a, const Vec3& _b) { return _a.z * _b.z + (_a.x * _b.x + _a.y * _b.y); }
 
 // The angular velocity a group takes from impulse `_d` at `_p`, from its
@@ -30,7 +29,7 @@ float DotZFirst(const Vec3& _a, const Vec3& _b) { return _a.z * _b.z + (_a.x * _
 Vec3 AngularFromTensor(const Mat3& _inertia, const Vec3& _q, float _qq) {
     const Vec3 n = _q * (1.0f / std::sqrt(_qq));
     const float in = KvTrussInstance::AxisInertia(_inertia, n);
-    if (in <= Epsilon) return Vec3{0.0f, 0.0f, 0.0f};
+    if (in <= KvEpsilon) return Vec3{0.0f, 0.0f, 0.0f};
     return _q * (1.0f / in);
 }
 
@@ -121,7 +120,7 @@ Vec3 KvTrussInstance::AngularResponse2(Vec3& _centre, const Vec3& _a, const Vec3
                                        const Vec3& _p, const Vec3& _d) {
     const Vec3 q = KvMath::cross(_p - _centre, _d);
     const float qq = q.z * q.z + (q.x * q.x + q.y * q.y);
-    if (qq <= Epsilon) return Vec3{0.0f, 0.0f, 0.0f};
+    if (qq <= KvEpsilon) return Vec3{0.0f, 0.0f, 0.0f};
     float m, im;
     Mat3 inertia;
     KvMass::Mass2(_a, _b, _m0, _m1, m, im, _centre, inertia);
@@ -132,7 +131,7 @@ Vec3 KvTrussInstance::AngularResponse3(Vec3& _centre, const Vec3& _a, const Vec3
                                        float _m1, float _m2, const Vec3& _p, const Vec3& _d) {
     const Vec3 q = KvMath::cross(_p - _centre, _d);
     const float qq = q.z * q.z + (q.x * q.x + q.y * q.y);
-    if (qq <= Epsilon) return Vec3{0.0f, 0.0f, 0.0f};
+    if (qq <= KvEpsilon) return Vec3{0.0f, 0.0f, 0.0f};
     float m, im;
     Mat3 inertia, iinertia;
     KvMass::Mass3(_a, _b, _c, _m0, _m1, _m2, m, im, _centre, inertia, iinertia);
@@ -187,7 +186,7 @@ void KvTrussInstance::AddRigidVelocity(uint32_t _node, const Vec3& _p, const Vec
 }
 
 void KvTrussInstance::ApplyImpulse(const Vec3& _impulse, uint32_t _node) {
-    if (_impulse.z * _impulse.z + (_impulse.x * _impulse.x + _impulse.y * _impulse.y) <= Epsilon) return;
+    if (_impulse.z * _impulse.z + (_impulse.x * _impulse.x + _impulse.y * _impulse.y) <= KvEpsilon) return;
     const Vec3 dv = _impulse * truss->nodeIMass[_node];
     const Vec4& v = velocity[_node];
     velocity[_node] = Vec4{v.x + dv.x, v.y + dv.y, v.z + dv.z, v.w};
@@ -195,7 +194,7 @@ void KvTrussInstance::ApplyImpulse(const Vec3& _impulse, uint32_t _node) {
 }
 
 void KvTrussInstance::ApplyImpulse(const Vec3& _impulse, const Vec3& _point, uint32_t _face) {
-    if (_impulse.z * _impulse.z + (_impulse.x * _impulse.x + _impulse.y * _impulse.y) <= Epsilon) return;
+    if (_impulse.z * _impulse.z + (_impulse.x * _impulse.x + _impulse.y * _impulse.y) <= KvEpsilon) return;
     const uint32_t n[3] = {truss->faceNodes[3 * _face], truss->faceNodes[3 * _face + 1],
                            truss->faceNodes[3 * _face + 2]};
     const Vec4& t4 = GetTransform().c3;

@@ -4,6 +4,7 @@
 
 #include "engine/collision/KvGeom.h"
 #include "engine/containers/KvGlobals.h"
+#include "engine/math/KvEpsilon.h"
 #include "engine/math/KvMath.h"
 #include "engine/math/KvVec.h"
 #include "engine/records/KvMesh.h"
@@ -17,7 +18,6 @@ using Platform::Vec3;
 namespace {
 
 constexpr float FloatMax = 3.4028235e38f;
-constexpr float Epsilon = 1.1920929e-7f;
 
 Vec3 Corner(const KvTruss& _truss, uint32_t _face, int _k) {
     return KvXyz(_truss.nodePosition[_truss.faceNodes[3 * _face + uint32_t(_k)]]);
@@ -103,20 +103,20 @@ void KvSkin::BuildWeights(const KvTruss& _truss, const KvMesh& _mesh) {
                 break;
             }
         }
-        if (weight[0] < Epsilon && bones > 0) {
+        if (weight[0] < KvEpsilon && bones > 0) {
             // Out of every envelope's reach: follow the first slot's bone alone.
             slot[1] = slot[2] = slot[3] = KvNone;
             weight[0] = 1.0f;
             weight[1] = weight[2] = weight[3] = 0.0f;
         } else {
             for (int k = 0; k < 4; ++k) {
-                if (weight[k] < Epsilon) {
+                if (weight[k] < KvEpsilon) {
                     weight[k] = 0.0f;
                     slot[k] = KvNone;
                 }
             }
             const float sum = (((0.0f + weight[0]) + weight[1]) + weight[2]) + weight[3];
-            if (sum > Epsilon) {
+            if (sum > KvEpsilon) {
                 for (int k = 0; k < 4; ++k) weight[k] = weight[k] / sum;
             }
         }

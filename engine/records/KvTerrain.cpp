@@ -2,15 +2,10 @@
 
 #include <cstring>
 
+#include "engine/math/KvEpsilon.h"
 #include "engine/math/KvMath.h"
 
 namespace Lattix {
-
-namespace {
-
-constexpr float Epsilon = 1.1920929e-7f;
-
-} // namespace
 
 void KvTerrain::AllocateHeightmap(uint32_t _sizeX, uint32_t _sizeZ) {
     size[0] = _sizeX;
@@ -38,7 +33,7 @@ Platform::Vec3 KvTerrain::Point(uint32_t _x, uint32_t _z) const {
 }
 
 bool KvTerrain::Above(const Platform::Vec3& _q, const Platform::Vec3& _p, const Platform::Vec3& _n) {
-    return ((_q.x - _p.x) * _n.x + (_q.y - _p.y) * _n.y) + (_q.z - _p.z) * _n.z > Epsilon;
+    return ((_q.x - _p.x) * _n.x + (_q.y - _p.y) * _n.y) + (_q.z - _p.z) * _n.z > KvEpsilon;
 }
 
 bool KvTerrain::CheckPointRegion(uint32_t _index, const Platform::Vec3& _n) const {
@@ -80,9 +75,9 @@ bool KvTerrain::CheckEdgeRegion(uint32_t _index0, uint32_t _index1, const Platfo
     }
     const Platform::Vec3 n1 = KvMath::cross(t - a, e);
     const Platform::Vec3 n2 = KvMath::cross(e, u - a);
-    if (KvMath::dot(_n, KvMath::cross(e, n1)) > Epsilon) return false;
+    if (KvMath::dot(_n, KvMath::cross(e, n1)) > KvEpsilon) return false;
     const Platform::Vec3 minusE{-e.x, -e.y, -e.z};
-    return KvMath::dot(_n, KvMath::cross(minusE, n2)) <= Epsilon;
+    return KvMath::dot(_n, KvMath::cross(minusE, n2)) <= KvEpsilon;
 }
 
 } // namespace Lattix

@@ -42,4 +42,19 @@ void KvJobs::SolveJointMotorIsland(KvWorld* _world, int32_t _island, float _dT) 
     }
 }
 
+std::function<void(int32_t)> KvJobs::ListWork(KvWorld* _w, KvStageList::Work _work, float _dT,
+                                              const Platform::Vec3& _gravity, float _pressure) {
+    using Work = KvStageList::Work;
+    switch (_work) {
+    case Work::GravityPressure:
+        return [_w, _gravity, _dT, _pressure](int32_t _i) {
+            GravityPressure(_w->chainTrusses[_i].p, _gravity, _dT, _pressure);
+        };
+    case Work::ContactCompute: return [_w, _dT](int32_t _i) { _w->chainContacts[_i].p->Compute(_dT); };
+    case Work::LinkSolve: return [_w, _dT](int32_t _i) { _w->chainTrusses[_i].p->Solve(_dT); };
+    case Work::Integrate: return [_w, _dT](int32_t _i) { IntegrateShape(_w->chainIntegrate[_i], _dT); };
+    default: return nullptr;
+    }
+}
+
 } // namespace Lattix

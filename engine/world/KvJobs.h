@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+#include <functional>
+
+#include "engine/world/KvStageList.h"
 #include "engine/world/KvWorld.h"
 #include "platform/base/JobSystem.h"
 
@@ -20,6 +23,11 @@ struct KvJobs {
     static void IntegrateShape(const KvIntegrateItem& _item, float _dT);
     static void SolveContactIsland(KvWorld* _world, int32_t _island, float _dT);
     static void SolveJointMotorIsland(KvWorld* _world, int32_t _island, float _dT);
+
+    // The per-index work of a list work of the stage list over the world's
+    // chain list, with the substep's values fixed now.
+    static std::function<void(int32_t)> ListWork(KvWorld* _world, KvStageList::Work _work, float _dT,
+                                                 const Platform::Vec3& _gravity, float _pressure);
 };
 
 } // namespace Lattix

@@ -1,15 +1,20 @@
 #include "engine/world/KvWorldOps.h"
 
 #include "engine/containers/KvMemory.h"
+#include "engine/instances/KvGas.h"
 #include "engine/instances/KvJointInstance.h"
 #include "engine/instances/KvMotorInstance.h"
 #include "engine/instances/KvRigidInstance.h"
 #include "engine/instances/KvShapeInstance.h"
 #include "engine/instances/KvSkinInstance.h"
 #include "engine/instances/KvTrussInstance.h"
+#include "engine/math/KvEpsilon.h"
 #include "engine/records/KvShape.h"
 #include "engine/records/KvTruss.h"
+#include "engine/world/KvJobs.h"
 #include "engine/world/KvRayCast.h"
+#include "engine/world/KvStageList.h"
+#include "engine/world/KvStages.h"
 
 namespace Lattix {
 
@@ -36,7 +41,7 @@ KvWorld* KvWorldOps::Create() {
     w->substepPower = 0;
     w->iterations = 10;
     w->gravity = Platform::Vec3{0.0f, 0.0f, 9.80665f};
-    w->pressure = 101325.0f;
+    w->pressure = KvGas::StandardPressure;
     return w;
 }
 
@@ -344,6 +349,146 @@ void KvWorldOps::Colliding(KvWorld* _world, uint32_t _layerA, uint32_t _layerB, 
 
 bool KvWorldOps::Colliding(const KvWorld* _world, uint32_t _layerA, uint32_t _layerB) {
     return _world->layers.Check(_layerA, _layerB);
+}
+
+// The step. Both forms of the advance walk the one stage list of a substep
+// (KvStageList): the inline form on the calling thread, each parallel work
+// scheduled and waited for at once; the chained form as one chain of jobs,
+// each depending on the one before, that runs on the workers while the caller
+// goes on.
+
+namespace {
+
+using Platform::JobHandle;
+using Platform::Vec3;
+using Work = KvStageList::Work;
+
+// The accumulating step catches up at most this much time per call and drops the rest.
+constexpr float MaxStepBacklog = 1.0f / 30.0f;
+
+uint32_t Substeps(const KvWorld* _w) { return 1u << (_w->substepPower % 32u); }
+
+void RunInlineSubstep(KvWorld* _w, float _dT) {
+    Platform::JobSystem& jobs = KvJobs::System();
+    const Vec3 gravity = _w->gravity;
+    KvStageList::Walk(KvStageList::Form::Inline, _w->iterations, [&](const KvStageList::Entry& _e) {
+        if (_e.stage != KvStageList::NoStage) KvStages::Run(_w, _e.stage, _dT, gravity);
+        switch (_e.work) {
+        case Work::None: break;
+        case Work::JointMotorIslands:
+            if (_w->jointIslands.Length > 0) {
+                jobs.Wait(jobs.ScheduleParallelFor(_w->jointIslands.Length, [_w, _dT](int32_t _i) {
+                    KvJobs::SolveJointMotorIsland(_w, _i, _dT);
+                }));
+            }
+            break;
+        case Work::ContactSolve:
+            if (_w->contactOrder.Length == 0) break;
+            if (_w->contactIslands.Length > 0) {
+                jobs.Wait(jobs.ScheduleParallelFor(_w->contactIslands.Length, [_w, _dT](int32_t _i) {
+                    KvJobs::SolveContactIsland(_w, _i, _dT);
+                }));
+            } else {
+                KvStages::SolveOrderedContacts(_w, _dT);
+            }
+            break;
+        default:
+            if (_w->chainCount.count > 0) {
+                jobs.Wait(jobs.ScheduleParallelFor(_w->chainCount.count,
+                                                   KvJobs::ListWork(_w, _e.work, _dT, gravity, _w->pressure)));
+            }
+            break;
+        }
+    });
+}
+
+// The chunks' blend (parallel from four chunks), then the merge of their boxes.
+void BlendSkins(KvWorld* _w, float _t) {
+    const int32_t n = _w->skinChunks.Length;
+    if (n == 0) return;
+    if (n >= KvStages::SkinBlendJobThreshold) {
+        Platform::JobSystem& jobs = KvJobs::System();
+        jobs.Wait(jobs.ScheduleParallelFor(n, [_w](int32_t _i) { KvSkinInstance::BlendChunk(_w->skinChunks[_i]); }));
+    } else {
+        for (int32_t i = 0; i < n; ++i) KvSkinInstance::BlendChunk(_w->skinChunks[i]);
+    }
+    KvStages::Run(_w, KvStageMergeSkinChunks, _t, _w->gravity);
+}
+
+} // namespace
+
+void KvWorldOps::RunStage(KvWorld* _w, int32_t _stage, float _x, const Vec3& _gravity) {
+    KvStages::Run(_w, _stage, _x, _gravity);
+}
+
+void KvWorldOps::Advance(KvWorld* _w) {
+    KvStages::Run(_w, KvStageBackup, 0.0f, _w->gravity);
+    const uint32_t n = Substeps(_w);
+    const float dT = _w->step / float(n);
+    for (uint32_t s = 0; s < n; ++s) RunInlineSubstep(_w, dT);
+}
+
+// The step's length, gravity, pressure, substeps and passes are read now; the
+// stages read the rest of the world when they run.
+JobHandle KvWorldOps::ScheduleAdvance(KvWorld* _w, JobHandle _after) {
+    Platform::JobSystem& jobs = KvJobs::System();
+    const uint32_t n = Substeps(_w);
+    const float dT = _w->step / float(n);
+    const Vec3 gravity = _w->gravity;
+    const float pressure = _w->pressure;
+    const int32_t* count = &_w->chainCount.count;
+    auto stage = [&](int32_t _stage, JobHandle _prev) {
+        return jobs.Schedule([_w, _stage, dT, gravity] { KvStages::Run(_w, _stage, dT, gravity); }, _prev);
+    };
+    JobHandle last = stage(KvStageBackup, _after);
+    for (uint32_t s = 0; s < n; ++s) {
+        KvStageList::Walk(KvStageList::Form::Chained, _w->iterations, [&](const KvStageList::Entry& _e) {
+            KV_ASSERT(_e.work == Work::None || KvStageList::IsListWork(_e.work));
+            if (_e.stage != KvStageList::NoStage) last = stage(_e.stage, last);
+            if (KvStageList::IsListWork(_e.work)) {
+                last = jobs.ScheduleParallelForDeferred(count, KvJobs::ListWork(_w, _e.work, dT, gravity, pressure), last);
+            }
+        });
+    }
+    return last;
+}
+
+void KvWorldOps::Step(KvWorld* _w, float _elapsed) {
+    if (_w->step < KvEpsilon) return;
+    _w->time += _elapsed;
+    const int32_t cap = int32_t(MaxStepBacklog / _w->step);
+    int32_t steps = 0;
+    while (_w->time > 0.0f) {
+        KvStages::Run(_w, KvStageBackup, 0.0f, _w->gravity);
+        RunInlineSubstep(_w, _w->step);
+        _w->time -= _w->step;
+        if (++steps == cap && _w->time > 0.0f) {
+            while (_w->time > 0.0f) _w->time -= _w->step; // the backlog is dropped
+            break;
+        }
+    }
+    const float t = 1.0f + _w->time / _w->step;
+    KvStages::Run(_w, KvStageInterpolate, t, _w->gravity);
+    KvStages::Run(_w, KvStageSkinBones, t, _w->gravity);
+    BlendSkins(_w, t);
+}
+
+void KvWorldOps::Interpolate(KvWorld* _w, float _t) {
+    _w->time = (_t - 1.0f) * _w->step;
+    KvStages::Run(_w, KvStageInterpolate, _t, _w->gravity);
+    KvStages::Run(_w, KvStageSkinBones, _t, _w->gravity);
+    BlendSkins(_w, _t);
+}
+
+void KvWorldOps::InterpolateSnapshot(KvWorld* _w, float _t) {
+    _w->time = (_t - 1.0f) * _w->step;
+    KvStages::Run(_w, KvStageInterpolateSnapshot, _t, _w->gravity);
+    KvStages::Run(_w, KvStageSkinBonesSnapshot, _t, _w->gravity);
+    BlendSkins(_w, _t);
+}
+
+bool KvWorldOps::RenderActive(const KvWorld* _w, uint32_t _objectID) {
+    return _w->renderActive.IndexOf(_objectID) >= 0;
 }
 
 } // namespace Lattix

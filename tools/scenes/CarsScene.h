@@ -51,7 +51,7 @@ public:
 
     explicit CarsScene(const CarsSettings& _settings = {})
         : Scene(_settings.step, _settings.iterations, _settings.substepPower), settings(_settings) {
-        KvWorldSetGlobalGravity(world, Vec3{0, -9.81f, 0});
+        Check(KvWorldSetGlobalGravity(world, Vec3{0, -9.81f, 0}));
         BuildTerrain();
         BuildCarParts();
         cars.resize(size_t(settings.cars));
@@ -78,10 +78,10 @@ public:
             Mat4 wheelAt = at;
             wheelAt.c3 = p;
             car.wheels[k] = PlaceBody(world, m_wheelShape, m_wheelTruss, m_wheel, wheelAt);
-            KvTrussInstanceSetInternalPressure(world, car.wheels[k].instance, settings.tyrePressure);
-            KvTrussInstanceSetAdiabaticIndex(world, car.wheels[k].instance, settings.adiabat);
-            KvWorldObjectAttachJoint(world, car.wheels[k].object, car.body.object, m_joints[k], car.joints[k]);
-            KvWorldObjectAttachMotor(world, car.wheels[k].object, car.body.object, m_motor, car.motors[k]);
+            Check(KvTrussInstanceSetInternalPressure(world, car.wheels[k].instance, settings.tyrePressure));
+            Check(KvTrussInstanceSetAdiabaticIndex(world, car.wheels[k].instance, settings.adiabat));
+            Check(KvWorldObjectAttachJoint(world, car.wheels[k].object, car.body.object, m_joints[k], car.joints[k]));
+            Check(KvWorldObjectAttachMotor(world, car.wheels[k].object, car.body.object, m_motor, car.motors[k]));
         }
         car.live = true;
         Drive(_i, settings.speed, settings.torque);
@@ -92,15 +92,15 @@ public:
         const Car& car = cars[size_t(_i)];
         for (int k = 0; k < 4; ++k) {
             // Rolling forward along +x turns a wheel negatively about +z.
-            KvMotorInstanceSetRate(world, car.motors[k], -_speed / settings.wheelRadius);
-            KvMotorInstanceSetTorque(world, car.motors[k], _torque);
+            Check(KvMotorInstanceSetRate(world, car.motors[k], -_speed / settings.wheelRadius));
+            Check(KvMotorInstanceSetTorque(world, car.motors[k], _torque));
         }
     }
 
     void DestroyCar(int _i) {
         Car& car = cars[size_t(_i)];
-        for (const Body& w : car.wheels) KvWorldDestroyObject(world, w.object);
-        KvWorldDestroyObject(world, car.body.object);
+        for (const Body& w : car.wheels) Check(KvWorldDestroyObject(world, w.object));
+        Check(KvWorldDestroyObject(world, car.body.object));
         car = Car{};
     }
 
@@ -138,16 +138,16 @@ private:
             }
         const int32_t terrain = m_records.Terrain([&] {
             int32_t t = -1;
-            KvCreateTerrain(t);
+            Check(KvCreateTerrain(t));
             return t;
         }());
-        KvTerrainSetHeightmapSize(terrain, samples, samples);
-        KvTerrainSetHeightmap(terrain, heights.data(), 0, 0, samples, samples);
-        KvTerrainSetExtents(terrain, Vec3{size, 1.0f, size});
+        Check(KvTerrainSetHeightmapSize(terrain, samples, samples));
+        Check(KvTerrainSetHeightmap(terrain, heights.data(), 0, 0, samples, samples));
+        Check(KvTerrainSetExtents(terrain, Vec3{size, 1.0f, size}));
         int32_t shape = -1;
-        KvCreateShape(shape);
-        KvShapeSetTerrain(shape, terrain);
-        KvShapeSetMargin(shape, 0.01f);
+        Check(KvCreateShape(shape));
+        Check(KvShapeSetTerrain(shape, terrain));
+        Check(KvShapeSetMargin(shape, 0.01f));
         m_records.Shape(shape);
         terrainObject = Place(world, shape, At(-0.5f * size, 0, -0.5f * size), false);
     }
@@ -209,21 +209,21 @@ private:
         m_wheelTruss = m_records.Truss(m_wheel.Build());
         // The frame (and the motor's measure) on three rim nodes around the wheel.
         const int32_t reference[3] = {ring[0][0], ring[1][size_t(n / 3)], ring[0][size_t(2 * n / 3)]};
-        KvTrussSetReferenceNodes(m_wheelTruss, reference);
+        Check(KvTrussSetReferenceNodes(m_wheelTruss, reference));
         m_wheelShape = m_records.Shape(TrussShape(m_wheelTruss, 0.02f));
 
         // Hubs locked onto the body's nodes; a broken snap frees the wheel, and
         // wheel and body never collide.
         for (int k = 0; k < 4; ++k) {
             int32_t joint = -1;
-            KvCreateJoint(joint);
-            KvJointSetFlags(joint, 1);
-            KvJointSnapToNode(joint, hub0, 0.0f, 0.0f, settings.snapStrength, 1, m_hubNodes[k][0]);
-            KvJointSnapToNode(joint, hub1, 0.0f, 0.0f, settings.snapStrength, 1, m_hubNodes[k][1]);
+            Check(KvCreateJoint(joint));
+            Check(KvJointSetFlags(joint, 1));
+            Check(KvJointSnapToNode(joint, hub0, 0.0f, 0.0f, settings.snapStrength, 1, m_hubNodes[k][0]));
+            Check(KvJointSnapToNode(joint, hub1, 0.0f, 0.0f, settings.snapStrength, 1, m_hubNodes[k][1]));
             m_joints[k] = m_records.Joint(joint);
         }
-        KvCreateMotor(m_motor);
-        KvMotorSetAxis(m_motor, hub0, hub1);
+        Check(KvCreateMotor(m_motor));
+        Check(KvMotorSetAxis(m_motor, hub0, hub1));
         m_records.Motor(m_motor);
 
         m_prop = BoxParts(3, 3, 3, 0.25f, Material{2.0f, 20000.0f, 40.0f, 0.05f});

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <source_location>
 #include <utility>
 #include <vector>
 
@@ -13,6 +16,15 @@ namespace LattixScenes {
 using namespace Lattix;
 
 // Scenes for tests and benchmarks, built through the handle API only.
+
+// Every call into the core is checked: a scene the core refuses is a broken
+// scene, and its figures would time the wrong thing.
+inline void Check(int32_t _status, std::source_location _where = std::source_location::current()) {
+    if (_status == KvOk) return;
+    std::fprintf(stderr, "%s:%u: the physics core answered %d (%s)\n", _where.file_name(), unsigned(_where.line()),
+                 int(_status), ErrorDescription(_status));
+    std::abort();
+}
 
 inline Mat4 At(float _x, float _y, float _z) { return Mat4{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {_x, _y, _z, 1}}; }
 
@@ -95,9 +107,9 @@ struct TrussParts {
     // The truss record: nodes, links and faces (matter 0, no envelope).
     int32_t Build() const {
         int32_t truss = -1;
-        KvCreateTruss(truss);
-        KvTrussSetNodeCount(truss, NodeCount());
-        KvTrussSetNodes(truss, position.data(), mass.data(), 0, NodeCount());
+        Check(KvCreateTruss(truss));
+        Check(KvTrussSetNodeCount(truss, NodeCount()));
+        Check(KvTrussSetNodes(truss, position.data(), mass.data(), 0, NodeCount()));
         const size_t n = links.size();
         std::vector<int32_t> nodes;
         std::vector<float> length, k, c, e, s;
@@ -109,12 +121,12 @@ struct TrussParts {
             e.push_back(l.elastic);
             s.push_back(l.stretching);
         }
-        KvTrussSetLinkCount(truss, int32_t(n));
-        KvTrussSetLinks(truss, nodes.data(), length.data(), k.data(), c.data(), e.data(), s.data(), 0, int32_t(n));
+        Check(KvTrussSetLinkCount(truss, int32_t(n)));
+        Check(KvTrussSetLinks(truss, nodes.data(), length.data(), k.data(), c.data(), e.data(), s.data(), 0, int32_t(n)));
         const std::vector<int32_t> matter(size_t(FaceCount()), 0);
         const std::vector<float> envelope(size_t(FaceCount()), 0.0f);
-        KvTrussSetFaceCount(truss, FaceCount());
-        KvTrussSetFaces(truss, faces.data(), matter.data(), envelope.data(), 0, FaceCount());
+        Check(KvTrussSetFaceCount(truss, FaceCount()));
+        Check(KvTrussSetFaces(truss, faces.data(), matter.data(), envelope.data(), 0, FaceCount()));
         return truss;
     }
 };
@@ -218,9 +230,9 @@ inline TrussParts BoxParts(int _nx, int _ny, int _nz, float _spacing, const Mate
 
 inline int32_t TrussShape(int32_t _truss, float _margin) {
     int32_t shape = -1;
-    KvCreateShape(shape);
-    KvShapeSetTruss(shape, _truss);
-    KvShapeSetMargin(shape, _margin);
+    Check(KvCreateShape(shape));
+    Check(KvShapeSetTruss(shape, _truss));
+    Check(KvShapeSetMargin(shape, _margin));
     return shape;
 }
 
@@ -239,17 +251,17 @@ struct Box {
 inline int32_t MeshShape(const std::vector<Vec3>& _vertices, const std::vector<int32_t>& _triangles, float _margin,
                          int32_t* _meshOut = nullptr) {
     int32_t mesh = -1, shape = -1;
-    KvCreateMesh(mesh);
+    Check(KvCreateMesh(mesh));
     const int32_t n = int32_t(_vertices.size()), f = int32_t(_triangles.size() / 3);
     std::vector<Vec3> normals(_vertices.size(), Vec3{0, 0, 1});
-    KvMeshSetVertexCount(mesh, n);
-    KvMeshSetVertices(mesh, _vertices.data(), normals.data(), nullptr, 0, n);
+    Check(KvMeshSetVertexCount(mesh, n));
+    Check(KvMeshSetVertices(mesh, _vertices.data(), normals.data(), nullptr, 0, n));
     const std::vector<int32_t> matter(size_t(f), 0);
-    KvMeshSetFaceCount(mesh, f);
-    KvMeshSetFaces(mesh, _triangles.data(), matter.data(), 0, f);
-    KvCreateShape(shape);
-    KvShapeSetMesh(shape, mesh);
-    KvShapeSetMargin(shape, _margin);
+    Check(KvMeshSetFaceCount(mesh, f));
+    Check(KvMeshSetFaces(mesh, _triangles.data(), matter.data(), 0, f));
+    Check(KvCreateShape(shape));
+    Check(KvShapeSetMesh(shape, mesh));
+    Check(KvShapeSetMargin(shape, _margin));
     if (_meshOut) *_meshOut = mesh;
     return shape;
 }
@@ -266,23 +278,23 @@ struct Floor {
 // A world set up as the scene layer does, gravity down -z, every layer colliding.
 inline int32_t World(float _step = 0.01f, int32_t _iterations = 5, int32_t _power = 0) {
     int32_t w = -1;
-    KvCreateWorld(w);
-    KvWorldSetSimulationStep(w, _step);
-    KvWorldSetSolverIterations(w, _iterations);
-    KvWorldSetSimulationSubstepPower(w, _power);
-    KvWorldSetGlobalGravity(w, Vec3{0, 0, -9.81f});
-    KvWorldSetColliding(w, 0, 0, 1);
+    Check(KvCreateWorld(w));
+    Check(KvWorldSetSimulationStep(w, _step));
+    Check(KvWorldSetSolverIterations(w, _iterations));
+    Check(KvWorldSetSimulationSubstepPower(w, _power));
+    Check(KvWorldSetGlobalGravity(w, Vec3{0, 0, -9.81f}));
+    Check(KvWorldSetColliding(w, 0, 0, 1));
     return w;
 }
 
 inline int32_t Place(int32_t _world, int32_t _shape, const Mat4& _at, bool _active) {
     int32_t o = -1, instance = -1;
-    KvWorldCreateObject(_world, _at, o);
-    KvWorldObjectAttachShape(_world, o, _shape, instance);
+    Check(KvWorldCreateObject(_world, _at, o));
+    Check(KvWorldObjectAttachShape(_world, o, _shape, instance));
     if (_active) {
-        KvWorldObjectSetActive(_world, o, 1);
+        Check(KvWorldObjectSetActive(_world, o, 1));
     } else {
-        KvWorldObjectSetEnabled(_world, o, 1);
+        Check(KvWorldObjectSetEnabled(_world, o, 1));
     }
     return o;
 }
@@ -291,13 +303,13 @@ inline int32_t Place(int32_t _world, int32_t _shape, const Mat4& _at, bool _acti
 // the shape brought along.
 inline int32_t TrussInstance(int32_t _world, int32_t _object, int32_t _truss) {
     int32_t instance = -1;
-    KvWorldObjectAttachTruss(_world, _object, _truss, instance);
+    Check(KvWorldObjectAttachTruss(_world, _object, _truss, instance));
     return instance;
 }
 
 inline Vec3 Origin(int32_t _world, int32_t _object) {
     Mat4 m{};
-    KvWorldObjectGetTransform(_world, _object, m);
+    Check(KvWorldObjectGetTransform(_world, _object, m));
     return Vec3{m.c3.x, m.c3.y, m.c3.z};
 }
 
@@ -314,7 +326,7 @@ inline uint64_t Fingerprint(int32_t _world, const std::vector<int32_t>& _objects
     uint64_t h = HashSeed;
     for (int32_t o : _objects) {
         Mat4 m{};
-        KvWorldObjectGetTransform(_world, o, m);
+        Check(KvWorldObjectGetTransform(_world, o, m));
         h = HashBytes(h, &m, sizeof m);
     }
     return h;
@@ -342,7 +354,7 @@ template <typename Visit> void ForEachNode(int32_t _world, const std::vector<Bod
     for (const Body& b : _bodies) {
         p.resize(size_t(b.nodes));
         v.resize(size_t(b.nodes));
-        KvTrussInstanceGetNodes(_world, b.instance, p.data(), v.data(), 0, b.nodes);
+        Check(KvTrussInstanceGetNodes(_world, b.instance, p.data(), v.data(), 0, b.nodes));
         const Vec3 o = Origin(_world, b.object);
         for (size_t i = 0; i < p.size(); ++i) _visit(o + p[i], v[i]);
     }

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "engine/api/KvApi.h"
-#include "engine/world/KvAsyncStep.h"
+#include "engine/api/KvAsyncStep.h"
 #include "tools/scenes/LattixScenes.h"
 
 namespace LattixScenes {
@@ -21,7 +21,7 @@ inline void Run(int32_t _world, int _steps, StepMode _mode) {
             Lattix::KvAsyncStep::Kick(_world);
             Lattix::KvAsyncStep::Sync();
         } else {
-            Lattix::KvWorldAdvance(_world);
+            Check(Lattix::KvWorldAdvance(_world));
         }
     }
 }
@@ -32,7 +32,7 @@ class Scene {
 public:
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
-    ~Scene() { KvDestroyWorld(world); }
+    ~Scene() { Check(KvDestroyWorld(world)); }
 
     // Steps for `_seconds` of scene time.
     void Simulate(float _seconds, StepMode _mode) { Run(world, StepsFor(_seconds, m_step), _mode); }

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "ApiFixture.h"
-#include "engine/api/KvApiLookup.h"
+#include "engine/world/KvApiLookup.h"
 #include "engine/instances/KvRigidInstance.h"
 #include "engine/instances/KvTrussInstance.h"
 
@@ -18,20 +18,20 @@ int32_t Tetra() {
     EXPECT_EQ(KvCreateTruss(id), 0);
     const Vec3 p[4] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     const float m[4] = {1, 2, 3, 4};
-    KvTrussSetNodeCount(id, 4);
-    KvTrussSetNodes(id, p, m, 0, 4);
+    EXPECT_EQ(0, KvTrussSetNodeCount(id, 4));
+    EXPECT_EQ(0, KvTrussSetNodes(id, p, m, 0, 4));
     const int32_t links[12] = {0, 1, 0, 2, 0, 3, 1, 2, 1, 3, 2, 3};
     const float length[6] = {1, 1, 1, 1.4142135f, 1.4142135f, 1.4142135f};
     const float stiffness[6] = {100, 100, 100, 100, 100, 100};
     const float zero[6] = {0, 0, 0, 0, 0, 0};
     const float one[6] = {1, 1, 1, 1, 1, 1};
-    KvTrussSetLinkCount(id, 6);
-    KvTrussSetLinks(id, links, length, stiffness, zero, one, one, 0, 6);
+    EXPECT_EQ(0, KvTrussSetLinkCount(id, 6));
+    EXPECT_EQ(0, KvTrussSetLinks(id, links, length, stiffness, zero, one, one, 0, 6));
     const int32_t faces[12] = {0, 2, 1, 0, 1, 3, 0, 3, 2, 1, 2, 3};
     const int32_t matter[4] = {0, 0, 0, 0};
     const float envelope[4] = {0, 0, 0, 0};
-    KvTrussSetFaceCount(id, 4);
-    KvTrussSetFaces(id, faces, matter, envelope, 0, 4);
+    EXPECT_EQ(0, KvTrussSetFaceCount(id, 4));
+    EXPECT_EQ(0, KvTrussSetFaces(id, faces, matter, envelope, 0, 4));
     return id;
 }
 
@@ -68,9 +68,9 @@ protected:
 // destroyed object the family's code, never 2; outputs stay as they were.
 TEST_F(InstanceApi, MissingWorldThenMissingInstanceInEveryFamily) {
     int32_t rigidRecord = -1, jointRecord = -1, motorRecord = -1;
-    KvCreateRigid(rigidRecord);
-    KvCreateJoint(jointRecord);
-    KvCreateMotor(motorRecord);
+    EXPECT_EQ(0, KvCreateRigid(rigidRecord));
+    EXPECT_EQ(0, KvCreateJoint(jointRecord));
+    EXPECT_EQ(0, KvCreateMotor(motorRecord));
     int32_t rigid = -1, joint = -1, motor = -1;
     ASSERT_EQ(KvWorldObjectAttachRigid(world, object, rigidRecord, rigid), 0);
     ASSERT_EQ(KvWorldObjectAttachJoint(world, object, -1, jointRecord, joint), 0);
@@ -85,10 +85,10 @@ TEST_F(InstanceApi, MissingWorldThenMissingInstanceInEveryFamily) {
     // The same instances on a second object, whose destruction leaves stale handles.
     const int32_t doomed = Object();
     int32_t staleSoft = -1, staleRigid = -1, staleJoint = -1, staleMotor = -1;
-    KvWorldObjectAttachTruss(world, doomed, truss, staleSoft);
-    KvWorldObjectAttachRigid(world, doomed, rigidRecord, staleRigid);
-    KvWorldObjectAttachJoint(world, doomed, -1, jointRecord, staleJoint);
-    KvWorldObjectAttachMotor(world, doomed, -1, motorRecord, staleMotor);
+    EXPECT_EQ(0, KvWorldObjectAttachTruss(world, doomed, truss, staleSoft));
+    EXPECT_EQ(0, KvWorldObjectAttachRigid(world, doomed, rigidRecord, staleRigid));
+    EXPECT_EQ(0, KvWorldObjectAttachJoint(world, doomed, -1, jointRecord, staleJoint));
+    EXPECT_EQ(0, KvWorldObjectAttachMotor(world, doomed, -1, motorRecord, staleMotor));
     ASSERT_EQ(KvWorldDestroyObject(world, doomed), 0);
 
     struct Family {
@@ -125,7 +125,7 @@ TEST_F(InstanceApi, MissingWorldThenMissingInstanceInEveryFamily) {
     EXPECT_EQ(KvTrussInstanceSetDeactivationTime(other, soft, 9.0f), 3);
     EXPECT_EQ(KvMotorInstanceSetRate(world, joint, 9.0f), 9); // a joint handle is no motor
     float time = 0;
-    KvTrussInstanceGetDeactivationTime(world, soft, time);
+    EXPECT_EQ(0, KvTrussInstanceGetDeactivationTime(world, soft, time));
     EXPECT_EQ(time, 2.0f);
     EXPECT_EQ(KvDestroyWorld(other), 0);
 }
@@ -157,14 +157,14 @@ TEST_F(InstanceApi, SoftBodySettingsDefaultsAndRoundTrips) {
 
 TEST_F(InstanceApi, AdjustMassScalesToTheWantedTotal) {
     float scale = 0;
-    KvTrussInstanceSetMassScale(world, soft, 3.0f);
+    EXPECT_EQ(0, KvTrussInstanceSetMassScale(world, soft, 3.0f));
     for (float ignored : {0.0f, 1e-8f, -5.0f}) {
         EXPECT_EQ(KvTrussInstanceAdjustMass(world, soft, ignored), 0);
-        KvTrussInstanceGetMassScale(world, soft, scale);
+        EXPECT_EQ(0, KvTrussInstanceGetMassScale(world, soft, scale));
         EXPECT_EQ(scale, 3.0f) << ignored;
     }
     EXPECT_EQ(KvTrussInstanceAdjustMass(world, soft, 25.0f), 0);
-    KvTrussInstanceGetMassScale(world, soft, scale);
+    EXPECT_EQ(0, KvTrussInstanceGetMassScale(world, soft, scale));
     EXPECT_EQ(scale, 25.0f / 10.0f);
     EXPECT_EQ(Soft().imassScale, 1.0f / (25.0f / 10.0f));
 }
@@ -172,14 +172,14 @@ TEST_F(InstanceApi, AdjustMassScalesToTheWantedTotal) {
 TEST_F(InstanceApi, FastRotationIsBitZeroOnly) {
     Soft().flags = 4u;
     int32_t yes = -1;
-    KvTrussInstanceGetFastRotation(world, soft, yes);
+    EXPECT_EQ(0, KvTrussInstanceGetFastRotation(world, soft, yes));
     EXPECT_EQ(yes, 0);
     EXPECT_EQ(KvTrussInstanceSetFastRotation(world, soft, 2), 0);
-    KvTrussInstanceGetFastRotation(world, soft, yes);
+    EXPECT_EQ(0, KvTrussInstanceGetFastRotation(world, soft, yes));
     EXPECT_EQ(yes, 1);
     EXPECT_EQ(Soft().flags, 5u);
-    KvTrussInstanceSetFastRotation(world, soft, 0);
-    KvTrussInstanceGetFastRotation(world, soft, yes);
+    EXPECT_EQ(0, KvTrussInstanceSetFastRotation(world, soft, 0));
+    EXPECT_EQ(0, KvTrussInstanceGetFastRotation(world, soft, yes));
     EXPECT_EQ(yes, 0);
     EXPECT_EQ(Soft().flags, 4u);
 }
@@ -201,7 +201,7 @@ TEST_F(InstanceApi, ImpulseThresholds) {
          }},
     };
     for (const Kind& k : kinds) {
-        KvWorldObjectSetActive(world, object, 0);
+        EXPECT_EQ(0, KvWorldObjectSetActive(world, object, 0));
         Soft().currTime = 1.5f;
         for (const Vec3& small : {Vec3{0, 0, 0}, Vec3{1e-4f, 0, 0}, Vec3{0, 2e-4f, 2e-4f}}) {
             EXPECT_EQ(k.apply(world, soft, small), 0);
@@ -223,7 +223,7 @@ TEST_F(InstanceApi, ImpulseThresholds) {
 }
 
 TEST_F(InstanceApi, WholeBodyImpulseSharesByTotalMass) {
-    KvTrussInstanceApplyImpulse(world, soft, Vec3{1, 0, 0});
+    EXPECT_EQ(0, KvTrussInstanceApplyImpulse(world, soft, Vec3{1, 0, 0}));
     for (const Vec3& v : Velocities()) EXPECT_EQ(v, (Vec3{1.0f / 10.0f, 0, 0}));
 }
 
@@ -270,8 +270,8 @@ TEST_F(InstanceApi, PlasticOffsetsWakeNothing) {
 
 TEST_F(InstanceApi, RigidPoseVelocityForcesAndSleep) {
     int32_t record = -1, rigid = -1;
-    KvCreateRigid(record);
-    KvRigidSetType(record, 2);
+    EXPECT_EQ(0, KvCreateRigid(record));
+    EXPECT_EQ(0, KvRigidSetType(record, 2));
     const int32_t body = Object();
     ASSERT_EQ(KvWorldObjectAttachRigid(world, body, record, rigid), 0);
     KvRigidInstance& r = *FindWorld(world)->rigids.Get(uint32_t(rigid)).instance;
@@ -286,7 +286,7 @@ TEST_F(InstanceApi, RigidPoseVelocityForcesAndSleep) {
 
     ASSERT_EQ(KvRigidInstanceSetVelocity(world, rigid, Vec3{1, 0, 0}, Vec3{0, 0, 3}), 0);
     Vec3 lin{}, ang{};
-    KvRigidInstanceGetVelocity(world, rigid, lin, ang);
+    EXPECT_EQ(0, KvRigidInstanceGetVelocity(world, rigid, lin, ang));
     EXPECT_EQ(lin, (Vec3{1, 0, 0}));
     EXPECT_EQ(ang, (Vec3{0, 0, 3}));
 
@@ -300,46 +300,46 @@ TEST_F(InstanceApi, RigidPoseVelocityForcesAndSleep) {
     EXPECT_EQ(f, (Vec3{0, 0, 0}));
     EXPECT_EQ(t, (Vec3{0, 0, 0}));
 
-    KvRigidInstanceSetDeactivationSpeed(world, rigid, 0.7f);
-    KvRigidInstanceSetDeactivationTime(world, rigid, 3.0f);
+    EXPECT_EQ(0, KvRigidInstanceSetDeactivationSpeed(world, rigid, 0.7f));
+    EXPECT_EQ(0, KvRigidInstanceSetDeactivationTime(world, rigid, 3.0f));
     float speed = 0, time = 0;
-    KvRigidInstanceGetDeactivationSpeed(world, rigid, speed);
-    KvRigidInstanceGetDeactivationTime(world, rigid, time);
+    EXPECT_EQ(0, KvRigidInstanceGetDeactivationSpeed(world, rigid, speed));
+    EXPECT_EQ(0, KvRigidInstanceGetDeactivationTime(world, rigid, time));
     EXPECT_EQ(speed, 0.7f);
     EXPECT_EQ(time, 3.0f);
 
     r.currTime = 1.0f;
     ASSERT_EQ(KvRigidInstanceActivate(world, rigid), 0);
     int32_t yes = 0;
-    KvWorldObjectGetActive(world, body, yes);
+    EXPECT_EQ(0, KvWorldObjectGetActive(world, body, yes));
     EXPECT_EQ(yes, 1);
     EXPECT_EQ(r.currTime, 1.0f) << "activation keeps the timer";
 }
 
 TEST_F(InstanceApi, JointBreaksForGoodMotorKeepsRateAndTorque) {
     int32_t jointRecord = -1, motorRecord = -1, joint = -1, motor = -1;
-    KvCreateJoint(jointRecord);
-    KvCreateMotor(motorRecord);
-    KvWorldObjectAttachJoint(world, object, -1, jointRecord, joint);
-    KvWorldObjectAttachMotor(world, object, -1, motorRecord, motor);
+    EXPECT_EQ(0, KvCreateJoint(jointRecord));
+    EXPECT_EQ(0, KvCreateMotor(motorRecord));
+    EXPECT_EQ(0, KvWorldObjectAttachJoint(world, object, -1, jointRecord, joint));
+    EXPECT_EQ(0, KvWorldObjectAttachMotor(world, object, -1, motorRecord, motor));
 
     int32_t broken = -1;
     ASSERT_EQ(KvJointInstanceIsBroken(world, joint, broken), 0);
     EXPECT_EQ(broken, 0);
     ASSERT_EQ(KvJointInstanceBreak(world, joint), 0);
     ASSERT_EQ(KvJointInstanceBreak(world, joint), 0);
-    KvJointInstanceIsBroken(world, joint, broken);
+    EXPECT_EQ(0, KvJointInstanceIsBroken(world, joint, broken));
     EXPECT_EQ(broken, 1);
 
     float rate = -1, torque = -1;
-    KvMotorInstanceGetRate(world, motor, rate);
-    KvMotorInstanceGetTorque(world, motor, torque);
+    EXPECT_EQ(0, KvMotorInstanceGetRate(world, motor, rate));
+    EXPECT_EQ(0, KvMotorInstanceGetTorque(world, motor, torque));
     EXPECT_EQ(rate, 0.0f);
     EXPECT_EQ(torque, 0.0f);
     ASSERT_EQ(KvMotorInstanceSetRate(world, motor, -12.5f), 0);
     ASSERT_EQ(KvMotorInstanceSetTorque(world, motor, 300.0f), 0);
-    KvMotorInstanceGetRate(world, motor, rate);
-    KvMotorInstanceGetTorque(world, motor, torque);
+    EXPECT_EQ(0, KvMotorInstanceGetRate(world, motor, rate));
+    EXPECT_EQ(0, KvMotorInstanceGetTorque(world, motor, torque));
     EXPECT_EQ(rate, -12.5f);
     EXPECT_EQ(torque, 300.0f);
 }

@@ -33,7 +33,7 @@ TEST(MatrixApi, ComposeAndDecompose) {
 
     // Identity rotation, unit scale.
     Mat4 id{};
-    KvComposeMatrix(Vec3{0, 0, 0}, Quat{0, 0, 0, 1}, Vec3{1, 1, 1}, id);
+    EXPECT_EQ(0, KvComposeMatrix(Vec3{0, 0, 0}, Quat{0, 0, 0, 1}, Vec3{1, 1, 1}, id));
     EXPECT_EQ(id.c0.x, 1.0f);
     EXPECT_EQ(id.c1.x, 0.0f);
     EXPECT_EQ(id.c2.z, 1.0f);

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "ApiFixture.h"
-#include "engine/api/KvApiLookup.h"
+#include "engine/world/KvApiLookup.h"
 #include "engine/world/KvRayCast.h"
 
 using namespace LattixTest;
@@ -40,22 +40,22 @@ protected:
 
     static int32_t NewShape(float _margin) {
         int32_t shape = -1;
-        KvCreateShape(shape);
-        KvShapeSetMargin(shape, _margin);
+        EXPECT_EQ(0, KvCreateShape(shape));
+        EXPECT_EQ(0, KvShapeSetMargin(shape, _margin));
         return shape;
     }
 
     // A soft unit cube with its corner at the object's origin.
     int32_t SoftCube(float _x, float _y, float _z) {
         int32_t truss = -1;
-        KvCreateTruss(truss);
+        EXPECT_EQ(0, KvCreateTruss(truss));
         const float mass[8] = {1, 1, 1, 1, 1, 1, 1, 1};
-        KvTrussSetNodeCount(truss, 8);
-        KvTrussSetNodes(truss, CubeNodes, mass, 0, 8);
+        EXPECT_EQ(0, KvTrussSetNodeCount(truss, 8));
+        EXPECT_EQ(0, KvTrussSetNodes(truss, CubeNodes, mass, 0, 8));
         const int32_t matter[12] = {};
         const float envelope[12] = {};
-        KvTrussSetFaceCount(truss, 12);
-        KvTrussSetFaces(truss, CubeFaces, matter, envelope, 0, 12);
+        EXPECT_EQ(0, KvTrussSetFaceCount(truss, 12));
+        EXPECT_EQ(0, KvTrussSetFaces(truss, CubeFaces, matter, envelope, 0, 12));
         const int32_t shape = NewShape(0.05f);
         EXPECT_EQ(KvShapeSetTruss(shape, truss), 0);
         return WithShape(Translation(_x, _y, _z), shape);
@@ -64,15 +64,15 @@ protected:
     // A unit square at y = 0 of its object, facing +y: face 0 where x > z, face 1 where x < z.
     int32_t MeshSquare(const Mat4& _at) {
         int32_t mesh = -1;
-        KvCreateMesh(mesh);
+        EXPECT_EQ(0, KvCreateMesh(mesh));
         const Vec3 p[4] = {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}};
         const Vec3 n[4] = {{0, 1, 0}, {0, 1, 0}, {0, 1, 0}, {0, 1, 0}};
-        KvMeshSetVertexCount(mesh, 4);
-        KvMeshSetVertices(mesh, p, n, nullptr, 0, 4);
+        EXPECT_EQ(0, KvMeshSetVertexCount(mesh, 4));
+        EXPECT_EQ(0, KvMeshSetVertices(mesh, p, n, nullptr, 0, 4));
         const int32_t faces[6] = {0, 2, 1, 0, 3, 2};
         const int32_t matter[2] = {0, 0};
-        KvMeshSetFaceCount(mesh, 2);
-        KvMeshSetFaces(mesh, faces, matter, 0, 2);
+        EXPECT_EQ(0, KvMeshSetFaceCount(mesh, 2));
+        EXPECT_EQ(0, KvMeshSetFaces(mesh, faces, matter, 0, 2));
         const int32_t shape = NewShape(0.05f);
         EXPECT_EQ(KvShapeSetMesh(shape, mesh), 0);
         return WithShape(_at, shape);
@@ -81,11 +81,11 @@ protected:
     // A level height field of 4 x 3 samples over 3 m x 2 m: unit cells, face x + 4 z.
     int32_t Terrain(float _x, float _y, float _z, Vec3 _extents = {3, 1, 2}) {
         int32_t terrain = -1;
-        KvCreateTerrain(terrain);
-        KvTerrainSetHeightmapSize(terrain, 4, 3);
+        EXPECT_EQ(0, KvCreateTerrain(terrain));
+        EXPECT_EQ(0, KvTerrainSetHeightmapSize(terrain, 4, 3));
         const float heights[12] = {};
-        KvTerrainSetHeightmap(terrain, heights, 0, 0, 4, 3);
-        KvTerrainSetExtents(terrain, _extents);
+        EXPECT_EQ(0, KvTerrainSetHeightmap(terrain, heights, 0, 0, 4, 3));
+        EXPECT_EQ(0, KvTerrainSetExtents(terrain, _extents));
         const int32_t shape = NewShape(0.05f);
         EXPECT_EQ(KvShapeSetTerrain(shape, terrain), 0);
         return WithShape(Translation(_x, _y, _z), shape);
@@ -93,9 +93,9 @@ protected:
 
     int32_t Convex(float _x, float _y, float _z) {
         int32_t convex = -1;
-        KvCreateConvex(convex);
-        KvConvexSetVertexCount(convex, 8);
-        KvConvexSetVertices(convex, CubeNodes, 0, 8);
+        EXPECT_EQ(0, KvCreateConvex(convex));
+        EXPECT_EQ(0, KvConvexSetVertexCount(convex, 8));
+        EXPECT_EQ(0, KvConvexSetVertices(convex, CubeNodes, 0, 8));
         const int32_t shape = NewShape(0.05f);
         EXPECT_EQ(KvShapeSetConvex(shape, convex), 0);
         return WithShape(Translation(_x, _y, _z), shape);
@@ -211,8 +211,8 @@ TEST_F(RayCast, ConvexAndUnboundShapesArePassedThrough) {
     const int32_t cube = SoftCube(10, 0, 0);
     Convex(5, 0, 0);
     int32_t bare = -1, instance = -1;
-    KvWorldCreateObject(world, Translation(3, 0, 0), bare);
-    KvWorldObjectAttachShape(world, bare, NewShape(0.05f), instance);
+    EXPECT_EQ(0, KvWorldCreateObject(world, Translation(3, 0, 0), bare));
+    EXPECT_EQ(0, KvWorldObjectAttachShape(world, bare, NewShape(0.05f), instance));
     const Hit h = Cast({{0, 0.25f, 0.25f}, {1, 0, 0}, 100});
     EXPECT_EQ(h.object, cube);
     EXPECT_EQ(Cast({{5.5f, 5, 0.5f}, {0, -1, 0}, 100}).hit, 0) << "onto the convex alone";
@@ -302,8 +302,8 @@ TEST_F(RayCast, MissWritesOnlyTheFlag) {
     EXPECT_EQ(h.normal, (Vec3{-7, -7, -7}));
 
     int32_t dead = -1;
-    KvCreateWorld(dead);
-    KvDestroyWorld(dead);
+    EXPECT_EQ(0, KvCreateWorld(dead));
+    EXPECT_EQ(0, KvDestroyWorld(dead));
     EXPECT_EQ(
         KvWorldRayCast(dead, Vec3{0, 0.25f, 0.25f}, Vec3{1, 0, 0}, 100, -1, h.hit, h.object, h.point, h.normal, h.face),
         1);

@@ -39,30 +39,30 @@ struct Dead {
 
 Dead MakeDead() {
     Dead d{};
-    KvCreateWorld(d.world);
-    KvWorldCreateObject(d.world, Translation(0, 0, 0), d.object);
-    KvWorldCreateGroup(d.world, d.group);
-    KvDestroyWorld(d.world);
-    KvCreateTruss(d.truss);
-    KvDestroyTruss(d.truss);
-    KvCreateRigid(d.rigid);
-    KvDestroyRigid(d.rigid);
-    KvCreateShape(d.shape);
-    KvDestroyShape(d.shape);
-    KvCreateSkin(d.skin);
-    KvDestroySkin(d.skin);
-    KvCreateMatter(d.matter);
-    KvDestroyMatter(d.matter);
-    KvCreateJoint(d.joint);
-    KvDestroyJoint(d.joint);
-    KvCreateMotor(d.motor);
-    KvDestroyMotor(d.motor);
-    KvCreateMesh(d.mesh);
-    KvDestroyMesh(d.mesh);
-    KvCreateTerrain(d.terrain);
-    KvDestroyTerrain(d.terrain);
-    KvCreateConvex(d.convex);
-    KvDestroyConvex(d.convex);
+    EXPECT_EQ(0, KvCreateWorld(d.world));
+    EXPECT_EQ(0, KvWorldCreateObject(d.world, Translation(0, 0, 0), d.object));
+    EXPECT_EQ(0, KvWorldCreateGroup(d.world, d.group));
+    EXPECT_EQ(0, KvDestroyWorld(d.world));
+    EXPECT_EQ(0, KvCreateTruss(d.truss));
+    EXPECT_EQ(0, KvDestroyTruss(d.truss));
+    EXPECT_EQ(0, KvCreateRigid(d.rigid));
+    EXPECT_EQ(0, KvDestroyRigid(d.rigid));
+    EXPECT_EQ(0, KvCreateShape(d.shape));
+    EXPECT_EQ(0, KvDestroyShape(d.shape));
+    EXPECT_EQ(0, KvCreateSkin(d.skin));
+    EXPECT_EQ(0, KvDestroySkin(d.skin));
+    EXPECT_EQ(0, KvCreateMatter(d.matter));
+    EXPECT_EQ(0, KvDestroyMatter(d.matter));
+    EXPECT_EQ(0, KvCreateJoint(d.joint));
+    EXPECT_EQ(0, KvDestroyJoint(d.joint));
+    EXPECT_EQ(0, KvCreateMotor(d.motor));
+    EXPECT_EQ(0, KvDestroyMotor(d.motor));
+    EXPECT_EQ(0, KvCreateMesh(d.mesh));
+    EXPECT_EQ(0, KvDestroyMesh(d.mesh));
+    EXPECT_EQ(0, KvCreateTerrain(d.terrain));
+    EXPECT_EQ(0, KvDestroyTerrain(d.terrain));
+    EXPECT_EQ(0, KvCreateConvex(d.convex));
+    EXPECT_EQ(0, KvDestroyConvex(d.convex));
     d.contact = 0x7FFF0001;
     return d;
 }
@@ -80,8 +80,8 @@ TEST_F(WorldTest, VerificationOrderAndUntouchedOutputs) {
     const Dead d = MakeDead();
     int32_t bare = Object(); // no truss instance
     int32_t joint = -1, motor = -1;
-    KvCreateJoint(joint);
-    KvCreateMotor(motor);
+    EXPECT_EQ(0, KvCreateJoint(joint));
+    EXPECT_EQ(0, KvCreateMotor(motor));
 
     const std::vector<Case> cases = {
         {"missing world before missing object", 1,
@@ -118,9 +118,9 @@ TEST_F(WorldTest, VerificationOrderAndUntouchedOutputs) {
         {"truss of a live shape", 3,
          [](const Dead& _d, int32_t, int32_t, int32_t&) {
              int32_t s;
-             KvCreateShape(s);
+             EXPECT_EQ(0, KvCreateShape(s));
              int32_t status = KvShapeSetTruss(s, _d.truss);
-             KvDestroyShape(s);
+             EXPECT_EQ(0, KvDestroyShape(s));
              return status;
          }},
         {"truss getter", 3, [](const Dead& _d, int32_t, int32_t, int32_t& _out) { return KvTrussGetNodeCount(_d.truss, _out); }},

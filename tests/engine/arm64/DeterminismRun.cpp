@@ -24,7 +24,7 @@
 #include "engine/containers/KvIndex.h"
 #include "engine/math/KvLibm.h"
 #include "engine/math/KvMath.h"
-#include "engine/world/KvAsyncStep.h"
+#include "engine/api/KvAsyncStep.h"
 #include "engine/world/KvJobs.h"
 #include "platform/base/JobSystem.h"
 #include "tools/scenes/CarsScene.h"
@@ -149,10 +149,10 @@ uint64_t Interpolation(StepMode) {
         Lattix::KvAsyncStep::Snapshot(scene.world);
         Lattix::KvAsyncStep::Kick(scene.world);
         for (float t : {0.25f, 0.5f, 0.75f}) {
-            KvWorldInterpolate(scene.world, t);
+            LattixScenes::Check(KvWorldInterpolate(scene.world, t));
             for (const Body& b : bodies) {
                 Mat4 m{};
-                KvWorldObjectGetInterpolatedTransform(scene.world, b.object, m);
+                LattixScenes::Check(KvWorldObjectGetInterpolatedTransform(scene.world, b.object, m));
                 h = HashBytes(h, &m, sizeof m);
             }
         }
@@ -214,11 +214,11 @@ uint64_t RunFresh(const StoredRun& _run, bool _workers) {
     Platform::JobSystem jobs(_workers ? 4 : 0);
     jobs.SetSerial(!_workers);
     Lattix::KvJobs::SetSystem(&jobs);
-    KvThreadsStartWorkers(0);
+    LattixScenes::Check(KvThreadsStartWorkers(0));
     const uint64_t h = _run.run(_workers ? StepMode::Chained : StepMode::Inline);
     Lattix::KvAsyncStep::Sync();
     Lattix::KvJobs::SetSystem(nullptr);
-    KvClear();
+    LattixScenes::Check(KvClear());
     return h;
 }
 

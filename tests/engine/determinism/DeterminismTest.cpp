@@ -14,7 +14,7 @@
 #include <functional>
 
 #include "engine/containers/KvIndex.h"
-#include "engine/world/KvAsyncStep.h"
+#include "engine/api/KvAsyncStep.h"
 #include "engine/world/KvJobs.h"
 #include "platform/base/JobSystem.h"
 #include "tools/scenes/CarsScene.h"
@@ -70,7 +70,7 @@ protected:
     void TearDown() override {
         KvAsyncStep::Sync();
         KvJobs::SetSystem(nullptr);
-        KvClear();
+        EXPECT_EQ(0, KvClear());
     }
 };
 
@@ -83,7 +83,7 @@ TEST_P(Determinism, GivesTheKnownBits) {
     // Four workers: the bits must not depend on the thread count.
     Platform::JobSystem jobs(4);
     KvJobs::SetSystem(&jobs);
-    KvThreadsStartWorkers(0);
+    EXPECT_EQ(0, KvThreadsStartWorkers(0));
     const uint64_t h = GetParam().run();
     EXPECT_EQ(h, GetParam().golden) << GetParam().name << " now gives 0x" << std::hex << h << "ull";
 }

@@ -33,6 +33,6 @@ TEST(FreshProcess, FirstHandleIsSerialOneSlotZeroAndRegistryIsCreatedOnFirstGet)
     ASSERT_EQ(Lattix::KvCreateTruss(truss), 0);
     EXPECT_EQ(world, 0x00040000); // slot 0 reused, serial 4
     EXPECT_EQ(truss, 0x00050000);
-    Lattix::KvDestroyWorld(world);
-    Lattix::KvDestroyTruss(truss);
+    EXPECT_EQ(0, Lattix::KvDestroyWorld(world));
+    EXPECT_EQ(0, Lattix::KvDestroyTruss(truss));
 }

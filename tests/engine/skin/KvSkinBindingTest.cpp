@@ -115,53 +115,53 @@ TEST_F(SkinBinding, DegenerateEnvelopedFacesAreSkipped) {
 
 TEST_F(SkinBinding, SetupThroughTheApi) {
     int32_t truss = -1, mesh = -1, skin = -1;
-    KvCreateTruss(truss);
+    EXPECT_EQ(0, KvCreateTruss(truss));
     const Vec3 p[3] = {{0, 0, 0}, {2, 0, 0}, {0.5f, 1, 0}};
     const float m[3] = {1, 1, 1};
-    KvTrussSetNodeCount(truss, 3);
-    KvTrussSetNodes(truss, p, m, 0, 3);
+    EXPECT_EQ(0, KvTrussSetNodeCount(truss, 3));
+    EXPECT_EQ(0, KvTrussSetNodes(truss, p, m, 0, 3));
     const int32_t faces[3] = {0, 1, 2}, matter[1] = {0};
     const float envelope[1] = {1};
-    KvTrussSetFaceCount(truss, 1);
-    KvTrussSetFaces(truss, faces, matter, envelope, 0, 1);
-    KvCreateMesh(mesh);
+    EXPECT_EQ(0, KvTrussSetFaceCount(truss, 1));
+    EXPECT_EQ(0, KvTrussSetFaces(truss, faces, matter, envelope, 0, 1));
+    EXPECT_EQ(0, KvCreateMesh(mesh));
     const Vec3 v[2] = {{0, 0, 0.5f}, {9, 9, 9}}, n[2] = {{0, 0, 1}, {0, 0, 1}};
-    KvMeshSetVertexCount(mesh, 2);
-    KvMeshSetVertices(mesh, v, n, nullptr, 0, 2);
-    KvCreateSkin(skin);
+    EXPECT_EQ(0, KvMeshSetVertexCount(mesh, 2));
+    EXPECT_EQ(0, KvMeshSetVertices(mesh, v, n, nullptr, 0, 2));
+    EXPECT_EQ(0, KvCreateSkin(skin));
 
     int32_t count = -1;
     EXPECT_EQ(KvSkinSetup(skin, truss, mesh, 0), 0);
-    KvSkinGetBoneCount(skin, count);
+    EXPECT_EQ(0, KvSkinGetBoneCount(skin, count));
     EXPECT_EQ(count, 0) << "without build only the handles are stored";
     EXPECT_EQ(KvSkinSetup(skin, truss, mesh, 7), 0);
-    KvSkinGetBoneCount(skin, count);
+    EXPECT_EQ(0, KvSkinGetBoneCount(skin, count));
     EXPECT_EQ(count, 1);
-    KvSkinGetVertexCount(skin, count);
+    EXPECT_EQ(0, KvSkinGetVertexCount(skin, count));
     EXPECT_EQ(count, 2);
     int32_t bones[8];
     float weights[8];
-    KvSkinGetVertices(skin, bones, weights, 0, 2);
+    EXPECT_EQ(0, KvSkinGetVertices(skin, bones, weights, 0, 2));
     EXPECT_EQ(bones[0], 0);
     EXPECT_EQ(bones[1], -1);
     EXPECT_EQ(weights[0], 1.0f);
 
     // A missing record leaves the binding as it was; a missing skin answers 6.
     int32_t dead = -1;
-    KvCreateMesh(dead);
-    KvDestroyMesh(dead);
+    EXPECT_EQ(0, KvCreateMesh(dead));
+    EXPECT_EQ(0, KvDestroyMesh(dead));
     EXPECT_EQ(KvSkinSetup(skin, truss, dead, 1), 0);
-    KvSkinGetBoneCount(skin, count);
+    EXPECT_EQ(0, KvSkinGetBoneCount(skin, count));
     EXPECT_EQ(count, 1);
-    KvSkinGetVertexCount(skin, count);
+    EXPECT_EQ(0, KvSkinGetVertexCount(skin, count));
     EXPECT_EQ(count, 2);
     EXPECT_EQ(KvSkinSetup(dead, truss, mesh, 1), 6);
     const KvSkin* record = KvGlobals::Get()->skins.Get(uint32_t(skin)).P;
     EXPECT_EQ(record->meshID, uint32_t(dead)) << "the handles are stored unchecked";
 
-    KvDestroySkin(skin);
-    KvDestroyMesh(mesh);
-    KvDestroyTruss(truss);
+    EXPECT_EQ(0, KvDestroySkin(skin));
+    EXPECT_EQ(0, KvDestroyMesh(mesh));
+    EXPECT_EQ(0, KvDestroyTruss(truss));
 }
 
 } // namespace

@@ -247,10 +247,10 @@ TEST_F(SkinInstance, MergeStartsEachSkinFromItsFirstChunk) {
 TEST_F(SkinInstance, ComputeSkinningThroughTheApi) {
     int32_t worldID = -1, objectID = -1, bareID = -1, trussInstance = -1, skinInstance = -1;
     ASSERT_EQ(KvCreateWorld(worldID), 0);
-    KvWorldCreateObject(worldID, At(0, 0, 0), objectID);
-    KvWorldCreateObject(worldID, At(0, 0, 0), bareID);
-    KvWorldObjectAttachTruss(worldID, objectID, int32_t(truss->ID), trussInstance);
-    KvWorldObjectAttachSkin(worldID, objectID, int32_t(skin->ID), skinInstance);
+    EXPECT_EQ(0, KvWorldCreateObject(worldID, At(0, 0, 0), objectID));
+    EXPECT_EQ(0, KvWorldCreateObject(worldID, At(0, 0, 0), bareID));
+    EXPECT_EQ(0, KvWorldObjectAttachTruss(worldID, objectID, int32_t(truss->ID), trussInstance));
+    EXPECT_EQ(0, KvWorldObjectAttachSkin(worldID, objectID, int32_t(skin->ID), skinInstance));
     KvWorld* w = KvGlobals::Get()->worlds.Get(uint32_t(worldID)).P;
     KvSkinInstance& s = *w->skins.Get(uint32_t(skinInstance)).instance;
     s.Update(1.0f);
@@ -258,8 +258,8 @@ TEST_F(SkinInstance, ComputeSkinningThroughTheApi) {
     Vec3 p[2] = {{9, 9, 9}, {9, 9, 9}}, n[2] = {{9, 9, 9}, {9, 9, 9}};
     Vec4 t[2] = {{9, 9, 9, 9}, {9, 9, 9, 9}};
     int32_t dead = -1;
-    KvCreateWorld(dead);
-    KvDestroyWorld(dead);
+    EXPECT_EQ(0, KvCreateWorld(dead));
+    EXPECT_EQ(0, KvDestroyWorld(dead));
     EXPECT_EQ(KvWorldObjectComputeSkinning(dead, 12345, p, n, t, 0, 2), 1);
     EXPECT_EQ(KvWorldObjectComputeSkinning(worldID, 12345, p, n, t, 0, 2), 2);
     EXPECT_EQ(KvWorldObjectComputeSkinning(worldID, bareID, p, n, t, 0, 2), 6);

@@ -86,9 +86,9 @@ protected:
         std::vector<Vec4> tangents(Points.size(), Vec4{1, 0, 0, 1});
         KvSkin* record = Skin(truss, Mesh(Points, tangents));
         int32_t instance = -1;
-        KvWorldCreateObject(worldID, At(0, 0, 0), objectID);
-        KvWorldObjectAttachTruss(worldID, objectID, int32_t(truss->ID), instance);
-        KvWorldObjectAttachSkin(worldID, objectID, int32_t(record->ID), instance);
+        EXPECT_EQ(0, KvWorldCreateObject(worldID, At(0, 0, 0), objectID));
+        EXPECT_EQ(0, KvWorldObjectAttachTruss(worldID, objectID, int32_t(truss->ID), instance));
+        EXPECT_EQ(0, KvWorldObjectAttachSkin(worldID, objectID, int32_t(record->ID), instance));
         skin = KvSkinStream::Skin(worldID, objectID);
         ASSERT_NE(skin, nullptr);
     }
@@ -116,7 +116,7 @@ TEST_F(SkinStream, SkinLooksUpWorldObjectAndSkin) {
     EXPECT_EQ(KvSkinStream::Skin(-1, objectID), nullptr);
     EXPECT_EQ(KvSkinStream::Skin(worldID, -1), nullptr);
     int32_t bare = -1;
-    KvWorldCreateObject(worldID, At(0, 0, 0), bare);
+    EXPECT_EQ(0, KvWorldCreateObject(worldID, At(0, 0, 0), bare));
     EXPECT_EQ(KvSkinStream::Skin(worldID, bare), nullptr);
 }
 
@@ -151,7 +151,7 @@ TEST_F(SkinStream, AttachRefusesMeshesThatDoNotSuit) {
     TestMesh mesh(Points);
     EXPECT_FALSE(KvSkinStream::Attach(worldID, objectID, nullptr));
     int32_t bare = -1;
-    KvWorldCreateObject(worldID, At(0, 0, 0), bare);
+    EXPECT_EQ(0, KvWorldCreateObject(worldID, At(0, 0, 0), bare));
     EXPECT_FALSE(KvSkinStream::Attach(worldID, bare, &mesh)) << "no skin";
 }
 
@@ -214,9 +214,9 @@ TEST_F(SkinStream, UploadOfAnUnmovedBlendKeepsTheBounds) {
     KvTruss* plain = Truss(TriangleNodes, {{0, 1, 2, 0.0f}});
     KvSkin* record = Skin(plain, Mesh(Points));
     int32_t other = -1, instance = -1;
-    KvWorldCreateObject(worldID, At(0, 0, 0), other);
-    KvWorldObjectAttachTruss(worldID, other, int32_t(plain->ID), instance);
-    KvWorldObjectAttachSkin(worldID, other, int32_t(record->ID), instance);
+    EXPECT_EQ(0, KvWorldCreateObject(worldID, At(0, 0, 0), other));
+    EXPECT_EQ(0, KvWorldObjectAttachTruss(worldID, other, int32_t(plain->ID), instance));
+    EXPECT_EQ(0, KvWorldObjectAttachSkin(worldID, other, int32_t(record->ID), instance));
     TestMesh mesh(Points, false);
     ASSERT_TRUE(KvSkinStream::Attach(worldID, other, &mesh));
     skin = KvSkinStream::Skin(worldID, other);

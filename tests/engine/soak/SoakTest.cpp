@@ -19,10 +19,10 @@
 #include <deque>
 #include <vector>
 
-#include "engine/api/KvApiLookup.h"
+#include "engine/world/KvApiLookup.h"
 #include "engine/containers/KvIndex.h"
 #include "engine/containers/KvMemory.h"
-#include "engine/world/KvAsyncStep.h"
+#include "engine/api/KvAsyncStep.h"
 #include "engine/world/KvJobs.h"
 #include "platform/base/JobSystem.h"
 #include "tools/scenes/CarsScene.h"
@@ -66,7 +66,7 @@ bool Finite(int32_t _world, const std::vector<Body>& _bodies) {
     bool finite = true;
     for (const Body& b : _bodies) {
         Mat4 m{};
-        KvWorldObjectGetTransform(_world, b.object, m);
+        EXPECT_EQ(0, KvWorldObjectGetTransform(_world, b.object, m));
         const float* f = &m.c0.x;
         for (int i = 0; i < 16; ++i) finite = finite && std::isfinite(f[i]);
     }
@@ -114,9 +114,9 @@ SoakResult RunSoak(StepMode _mode, int _seconds = Seconds) {
             const Body& b = bodies[size_t(random.Below(int32_t(bodies.size())))];
             const Vec3 dv{random.Range(-3, 3), random.Range(0, 4), random.Range(-3, 3)};
             if (random.Below(2) == 0) {
-                KvTrussInstanceApplyImpulse(scene.world, b.instance, dv * b.mass);
+                EXPECT_EQ(0, KvTrussInstanceApplyImpulse(scene.world, b.instance, dv * b.mass));
             } else {
-                KvTrussInstanceApplyNodeImpulse(scene.world, b.instance, dv * 20.0f, random.Below(b.nodes));
+                EXPECT_EQ(0, KvTrussInstanceApplyNodeImpulse(scene.world, b.instance, dv * 20.0f, random.Below(b.nodes)));
             }
         }
         // Every 0.5 s a prop dropped somewhere in the arena, the oldest one
@@ -124,7 +124,7 @@ SoakResult RunSoak(StepMode _mode, int _seconds = Seconds) {
         if (step % 25 == 0) {
             props.push_back(scene.SpawnProp(Vec3{random.Range(-6, 6), random.Range(2, 4), random.Range(-4, 4)}));
             if (int(props.size()) > MaxProps) {
-                KvWorldDestroyObject(scene.world, props.front().object);
+                EXPECT_EQ(0, KvWorldDestroyObject(scene.world, props.front().object));
                 props.pop_front();
             }
         }
@@ -133,7 +133,7 @@ SoakResult RunSoak(StepMode _mode, int _seconds = Seconds) {
             const int car = random.Below(settings.cars);
             scene.Drive(car, random.Range(-6, 12), random.Range(50, 600));
             for (const Body& w : scene.cars[size_t(car)].wheels) {
-                KvTrussInstanceSetInternalPressure(scene.world, w.instance, random.Range(10000, 60000));
+                EXPECT_EQ(0, KvTrussInstanceSetInternalPressure(scene.world, w.instance, random.Range(10000, 60000)));
             }
         }
         // Every 5 s a car destroyed with its wheels, joints and motors, and
@@ -168,11 +168,11 @@ Census Peak(const std::vector<Census>& _samples, size_t _from, size_t _to) {
 
 class Soak : public ::testing::Test {
 protected:
-    void SetUp() override { KvThreadsStartWorkers(0); }
+    void SetUp() override { EXPECT_EQ(0, KvThreadsStartWorkers(0)); }
     void TearDown() override {
         KvAsyncStep::Sync();
         KvJobs::SetSystem(nullptr);
-        KvClear();
+        EXPECT_EQ(0, KvClear());
     }
 };
 
@@ -218,7 +218,7 @@ TEST_F(Soak, TwoRunsInOneProcessGiveTheSameBits) {
     Platform::JobSystem threaded(4);
     KvJobs::SetSystem(&threaded);
     const SoakResult first = RunSoak(StepMode::Inline, 12);
-    KvClear();
+    EXPECT_EQ(0, KvClear());
     const SoakResult second = RunSoak(StepMode::Chained, 12);
     EXPECT_EQ(second.hash, first.hash);
 }

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "tools/scenes/LattixScenes.h"
-#include "engine/api/KvApiLookup.h"
+#include "engine/world/KvApiLookup.h"
 #include "engine/instances/KvTrussInstance.h"
-#include "engine/world/KvAsyncStep.h"
+#include "engine/api/KvAsyncStep.h"
 #include "engine/world/KvJobs.h"
 #include "engine/world/KvWorldOps.h"
 #include "platform/base/JobSystem.h"
@@ -21,7 +21,7 @@ protected:
     void TearDown() override {
         KvAsyncStep::Sync();
         KvJobs::SetSystem(nullptr);
-        KvClear();
+        EXPECT_EQ(0, KvClear());
     }
 
     static KvTrussInstance* Soft(int32_t _world, int32_t _object) {
@@ -33,14 +33,14 @@ protected:
     // triangle whose frame the object follows.
     static int32_t FreeNode(int32_t _world, float _z, int32_t _nodes = 1) {
         int32_t truss = -1, o = -1, instance = -1;
-        KvCreateTruss(truss);
+        EXPECT_EQ(0, KvCreateTruss(truss));
         const Vec3 p[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
         const float m[3] = {1.0f, 1.0f, 1.0f};
-        KvTrussSetNodeCount(truss, _nodes);
-        KvTrussSetNodes(truss, p, m, 0, _nodes);
-        KvWorldCreateObject(_world, At(0, 0, _z), o);
-        KvWorldObjectAttachTruss(_world, o, truss, instance);
-        KvWorldObjectSetActive(_world, o, 1);
+        EXPECT_EQ(0, KvTrussSetNodeCount(truss, _nodes));
+        EXPECT_EQ(0, KvTrussSetNodes(truss, p, m, 0, _nodes));
+        EXPECT_EQ(0, KvWorldCreateObject(_world, At(0, 0, _z), o));
+        EXPECT_EQ(0, KvWorldObjectAttachTruss(_world, o, truss, instance));
+        EXPECT_EQ(0, KvWorldObjectSetActive(_world, o, 1));
         return o;
     }
 };
@@ -51,8 +51,8 @@ TEST_F(StepTest, SubstepsDivideTheStepAndBackUpOnce) {
     const int32_t w4 = World(0.01f, 1, 2);
     const int32_t w1 = World(0.01f, 1, 0);
     const int32_t a = FreeNode(w4, 10), b = FreeNode(w1, 10);
-    KvWorldAdvance(w4);
-    KvWorldAdvance(w1);
+    EXPECT_EQ(0, KvWorldAdvance(w4));
+    EXPECT_EQ(0, KvWorldAdvance(w1));
     // Four substeps of 0.0025 s: the node falls g dT^2 (1 + 2 + 3 + 4).
     const float dT = 0.0025f;
     EXPECT_NEAR(Origin(w4, a).z + Soft(w4, a)->position[0].z, 10.0f - 9.81f * dT * dT * 10.0f, 2e-6f);
@@ -67,13 +67,13 @@ TEST_F(StepTest, AWorldWithoutActiveObjectsDropsItsContacts) {
     Floor floor(5);
     const int32_t soft = Place(w, box.shape, At(0, 0, 0.01f), true);
     Place(w, floor.shape, At(0, 0, 0), false);
-    KvWorldAdvance(w);
+    EXPECT_EQ(0, KvWorldAdvance(w));
     int32_t first = -1;
-    KvWorldObjectFirstContact(w, soft, first);
+    EXPECT_EQ(0, KvWorldObjectFirstContact(w, soft, first));
     EXPECT_NE(first, -1);
-    KvWorldObjectSetActive(w, soft, 0);
-    KvWorldAdvance(w);
-    KvWorldObjectFirstContact(w, soft, first);
+    EXPECT_EQ(0, KvWorldObjectSetActive(w, soft, 0));
+    EXPECT_EQ(0, KvWorldAdvance(w));
+    EXPECT_EQ(0, KvWorldObjectFirstContact(w, soft, first));
     EXPECT_EQ(first, -1);
 }
 
@@ -85,7 +85,7 @@ TEST_F(StepTest, ASoftBoxFallsLandsSpringsBackAndSleeps) {
     Place(w, floor.shape, At(0, 0, 0), false);
     float lowest = 1e9f;
     for (int i = 0; i < 100; ++i) {
-        KvWorldAdvance(w);
+        EXPECT_EQ(0, KvWorldAdvance(w));
         lowest = std::min(lowest, Origin(w, soft).z);
     }
     // On the floor (margins taken off), not through it.
@@ -94,9 +94,9 @@ TEST_F(StepTest, ASoftBoxFallsLandsSpringsBackAndSleeps) {
     for (int32_t i = 0; i < b->position.Length; ++i) bottom = std::min(bottom, Origin(w, soft).z + b->position[i].z);
     EXPECT_GT(bottom, -0.02f);
     EXPECT_LT(bottom, 0.1f);
-    for (int i = 0; i < 400; ++i) KvWorldAdvance(w);
+    for (int i = 0; i < 400; ++i) ASSERT_EQ(0, KvWorldAdvance(w));
     int32_t active = 1;
-    KvWorldObjectGetActive(w, soft, active);
+    EXPECT_EQ(0, KvWorldObjectGetActive(w, soft, active));
     EXPECT_EQ(active, 0); // asleep on the floor
 }
 
@@ -106,7 +106,7 @@ TEST_F(StepTest, AHardLandingDentsForGood) {
     Floor floor(10);
     const int32_t soft = Place(w, box.shape, At(-0.3f, -0.3f, 3.0f), true);
     Place(w, floor.shape, At(0, 0, 0), false);
-    for (int i = 0; i < 150; ++i) KvWorldAdvance(w);
+    for (int i = 0; i < 150; ++i) ASSERT_EQ(0, KvWorldAdvance(w));
     const KvTrussInstance* b = Soft(w, soft);
     int dented = 0;
     for (int32_t i = 0; i < b->linkPlastic.Length; ++i) dented += b->linkPlastic[i] != 0.0f ? 1 : 0;
@@ -118,7 +118,7 @@ TEST_F(StepTest, GravityJobGivesTheSameBitsAsTheCallingThread) {
         const int32_t w = World(0.01f, 2, 1);
         std::vector<int32_t> objects;
         for (int i = 0; i < _bodies; ++i) objects.push_back(FreeNode(w, float(i)));
-        for (int s = 0; s < 5; ++s) KvWorldAdvance(w);
+        for (int s = 0; s < 5; ++s) EXPECT_EQ(0, KvWorldAdvance(w));
         return Fingerprint(w, {objects[0], objects[46]});
     };
     JobSystem jobs(4);
@@ -129,14 +129,14 @@ TEST_F(StepTest, GravityJobGivesTheSameBitsAsTheCallingThread) {
 TEST_F(StepTest, TheAccumulatingStepCapsItsBacklog) {
     const int32_t w = World(0.01f, 1, 0);
     const int32_t o = FreeNode(w, 0);
-    KvWorldStep(w, 0.1f); // three steps (cap 3), the rest dropped
+    EXPECT_EQ(0, KvWorldStep(w, 0.1f)); // three steps (cap 3), the rest dropped
     KvWorld* world = FindWorld(w);
     EXPECT_GT(world->time, -0.01f);
     EXPECT_LE(world->time, 0.0f);
     const float fallen = Origin(w, o).z + Soft(w, o)->position[0].z;
     EXPECT_NEAR(fallen, -9.81f * 1e-4f * 6.0f, 2e-6f); // (1 + 2 + 3) steps of free fall
-    KvWorldSetSimulationStep(w, 0.0f);
-    KvWorldStep(w, 1.0f); // a step below 2^-23 does nothing
+    EXPECT_EQ(0, KvWorldSetSimulationStep(w, 0.0f));
+    EXPECT_EQ(0, KvWorldStep(w, 1.0f)); // a step below 2^-23 does nothing
     EXPECT_NEAR(Origin(w, o).z + Soft(w, o)->position[0].z, fallen, 1e-9f);
 }
 
@@ -153,11 +153,11 @@ TEST_F(StepTest, InlineChainedSerialAndParallelAdvancesGiveTheSameBits) {
                 KvAsyncStep::Kick(w);
                 KvAsyncStep::Sync();
             } else {
-                KvWorldAdvance(w);
+                EXPECT_EQ(0, KvWorldAdvance(w));
             }
         }
         const uint64_t h = Fingerprint(w, objects);
-        KvDestroyWorld(w);
+        EXPECT_EQ(0, KvDestroyWorld(w));
         return h;
     };
     JobSystem serial(0);
@@ -178,7 +178,7 @@ TEST_F(StepTest, ASecondKickWaitsForTheFirst) {
     const int32_t before = KvAsyncStep::SyncWaits;
     KvAsyncStep::Kick(w);
     int32_t yes = 0;
-    KvWorldExists(w, yes);
+    EXPECT_EQ(0, KvWorldExists(w, yes));
     EXPECT_EQ(FindWorld(w)->asyncInFlight, 1);
     KvAsyncStep::Kick(w);
     EXPECT_EQ(KvAsyncStep::SyncWaits, before + 1);
@@ -194,33 +194,33 @@ TEST_F(StepTest, InterpolationReadsTheSnapshotUntilDisabled) {
     // An object created after the snapshot is not rendered from it.
     const int32_t late = FreeNode(w, 7);
     KvAsyncStep::Kick(w);
-    KvWorldInterpolate(w, 0.5f);
+    EXPECT_EQ(0, KvWorldInterpolate(w, 0.5f));
     Mat4 m{};
-    KvWorldObjectGetInterpolatedTransform(w, o, m);
+    EXPECT_EQ(0, KvWorldObjectGetInterpolatedTransform(w, o, m));
     EXPECT_EQ(m.c3.z, 5.0f); // the snapshot before the advance
     EXPECT_FALSE(KvWorldOps::RenderActive(FindWorld(w), uint32_t(late)));
     KvAsyncStep::Sync();
     KvAsyncStep::Disable(w);
-    KvWorldInterpolate(w, 1.0f);
-    KvWorldObjectGetInterpolatedTransform(w, o, m);
+    EXPECT_EQ(0, KvWorldInterpolate(w, 1.0f));
+    EXPECT_EQ(0, KvWorldObjectGetInterpolatedTransform(w, o, m));
     EXPECT_LT(m.c3.z, 5.0f); // the live state after the advance
 }
 
 TEST_F(StepTest, ASoftBoxLandsOnATerrain) {
     const int32_t w = World();
-    KvWorldSetGlobalGravity(w, Vec3{0, -9.81f, 0}); // the terrain's up is +y
+    EXPECT_EQ(0, KvWorldSetGlobalGravity(w, Vec3{0, -9.81f, 0})); // the terrain's up is +y
     int32_t terrain = -1, shape = -1;
-    KvCreateTerrain(terrain);
-    KvTerrainSetHeightmapSize(terrain, 8, 8);
+    EXPECT_EQ(0, KvCreateTerrain(terrain));
+    EXPECT_EQ(0, KvTerrainSetHeightmapSize(terrain, 8, 8));
     std::vector<float> heights(64, 0.5f);
-    KvTerrainSetHeightmap(terrain, heights.data(), 0, 0, 8, 8);
-    KvTerrainSetExtents(terrain, Vec3{10, 1, 10});
-    KvCreateShape(shape);
-    KvShapeSetTerrain(shape, terrain);
+    EXPECT_EQ(0, KvTerrainSetHeightmap(terrain, heights.data(), 0, 0, 8, 8));
+    EXPECT_EQ(0, KvTerrainSetExtents(terrain, Vec3{10, 1, 10}));
+    EXPECT_EQ(0, KvCreateShape(shape));
+    EXPECT_EQ(0, KvShapeSetTerrain(shape, terrain));
     Box box(3, 3, 3, 0.3f, 5, 20000, 50, 0.05f);
     const int32_t soft = Place(w, box.shape, At(4, 1.5f, 4), true);
     Place(w, shape, At(0, 0, 0), false);
-    for (int i = 0; i < 150; ++i) KvWorldAdvance(w);
+    for (int i = 0; i < 150; ++i) ASSERT_EQ(0, KvWorldAdvance(w));
     const KvTrussInstance* b = Soft(w, soft);
     float bottom = 1e9f;
     for (int32_t i = 0; i < b->position.Length; ++i) bottom = std::min(bottom, Origin(w, soft).y + b->position[i].y);
@@ -236,29 +236,29 @@ TEST_F(StepTest, ARigidBodyRestsOnASoftBox) {
     Place(w, floor.shape, At(0, 0, 0), false);
     // A rigid crate (convex, two-way coupled) above the box's top at z 0.6.
     int32_t convex = -1, crateShape = -1, rigid = -1, crate = -1, instance = -1, rigidInstance = -1;
-    KvCreateConvex(convex);
+    EXPECT_EQ(0, KvCreateConvex(convex));
     std::vector<Vec3> corners;
     for (int i = 0; i < 8; ++i) corners.push_back(Vec3{(i & 1) ? 0.2f : -0.2f, (i & 2) ? 0.2f : -0.2f, (i & 4) ? 0.2f : -0.2f});
-    KvConvexSetVertexCount(convex, 8);
-    KvConvexSetVertices(convex, corners.data(), 0, 8);
-    KvCreateShape(crateShape);
-    KvShapeSetConvex(crateShape, convex);
-    KvCreateRigid(rigid);
-    KvRigidSetType(rigid, 2);
+    EXPECT_EQ(0, KvConvexSetVertexCount(convex, 8));
+    EXPECT_EQ(0, KvConvexSetVertices(convex, corners.data(), 0, 8));
+    EXPECT_EQ(0, KvCreateShape(crateShape));
+    EXPECT_EQ(0, KvShapeSetConvex(crateShape, convex));
+    EXPECT_EQ(0, KvCreateRigid(rigid));
+    EXPECT_EQ(0, KvRigidSetType(rigid, 2));
     const float com[3] = {0, 0, 0};
     const float inertia[9] = {0.1f, 0, 0, 0, 0.1f, 0, 0, 0, 0.1f};
-    KvRigidSetMass(rigid, 2.0f, com, inertia);
-    KvWorldCreateObject(w, At(0, 0, 1.0f), crate);
-    KvWorldObjectAttachRigid(w, crate, rigid, rigidInstance);
-    KvWorldObjectAttachShape(w, crate, crateShape, instance);
-    KvWorldObjectSetActive(w, crate, 1);
+    EXPECT_EQ(0, KvRigidSetMass(rigid, 2.0f, com, inertia));
+    EXPECT_EQ(0, KvWorldCreateObject(w, At(0, 0, 1.0f), crate));
+    EXPECT_EQ(0, KvWorldObjectAttachRigid(w, crate, rigid, rigidInstance));
+    EXPECT_EQ(0, KvWorldObjectAttachShape(w, crate, crateShape, instance));
+    EXPECT_EQ(0, KvWorldObjectSetActive(w, crate, 1));
     // The rigid body takes its gravity from whoever drives it, as the scene layer does.
     for (int i = 0; i < 200; ++i) {
         Vec3 linear{}, angular{};
-        KvRigidInstanceGetVelocity(w, rigidInstance, linear, angular);
+        EXPECT_EQ(0, KvRigidInstanceGetVelocity(w, rigidInstance, linear, angular));
         linear.z -= 9.81f * 0.01f;
-        KvRigidInstanceSetVelocity(w, rigidInstance, linear, angular);
-        KvWorldAdvance(w);
+        EXPECT_EQ(0, KvRigidInstanceSetVelocity(w, rigidInstance, linear, angular));
+        EXPECT_EQ(0, KvWorldAdvance(w));
     }
     Vec3 position{};
     Quat rotation{};
@@ -280,7 +280,7 @@ TEST_F(StepTest, ABoxPlacedFlatOnTheFloorStaysPut) {
     Floor floor(10);
     const int32_t soft = Place(w, box.shape, At(-0.3f, -0.3f, 0.0f), true);
     Place(w, floor.shape, At(0, 0, 0), false);
-    for (int i = 0; i < 50; ++i) KvWorldAdvance(w);
+    for (int i = 0; i < 50; ++i) ASSERT_EQ(0, KvWorldAdvance(w));
     const KvTrussInstance* b = Soft(w, soft);
     for (int32_t i = 0; i < b->position.Length; ++i) {
         const float z = Origin(w, soft).z + b->position[i].z;

@@ -3,13 +3,10 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/base/JobSystem.h"
-
 namespace Lattix {
 
-struct KvWorld;
-
 // At most one chained advance in flight in the process: snapshot, kick, sync.
+// The in-flight chain's handle and world are private to KvAsyncStep.cpp.
 struct KvAsyncStep {
     static int32_t SyncWaits;   // syncs that found an advance in flight
     static int32_t SyncBlocked; // of those, syncs that had to wait for it
@@ -23,12 +20,7 @@ struct KvAsyncStep {
     static void Kick(int32_t _worldID);
     // Sync, then render the live state again.
     static void Disable(int32_t _worldID);
-    static bool InFlight() { return s_inFlight; }
-
-private:
-    static Platform::JobHandle s_handle;
-    static KvWorld* s_world;
-    static bool s_inFlight;
+    static bool InFlight();
 };
 
 } // namespace Lattix

@@ -1,12 +1,13 @@
-#include "engine/world/KvAsyncStep.h"
+#include "engine/api/KvAsyncStep.h"
 
 #include <execinfo.h>
 
 #include <cstdlib>
 
-#include "engine/api/KvApiLookup.h"
+#include "engine/world/KvApiLookup.h"
 #include "engine/world/KvJobs.h"
 #include "engine/world/KvWorldOps.h"
+#include "platform/base/JobSystem.h"
 
 namespace Lattix {
 
@@ -14,11 +15,13 @@ int32_t KvAsyncStep::SyncWaits = 0;
 int32_t KvAsyncStep::SyncBlocked = 0;
 bool KvAsyncStep::TraceSyncs = false;
 std::string KvAsyncStep::LastSyncCaller;
-Platform::JobHandle KvAsyncStep::s_handle;
-KvWorld* KvAsyncStep::s_world = nullptr;
-bool KvAsyncStep::s_inFlight = false;
 
 namespace {
+
+// The in-flight chain: its completion handle and the world it advances.
+Platform::JobHandle s_handle;
+KvWorld* s_world = nullptr;
+bool s_inFlight = false;
 
 std::string StackTrace() {
     void* frames[32];
@@ -44,6 +47,8 @@ void KvAsyncStep::Sync() {
     s_world->asyncInFlight = 0;
     s_world = nullptr;
 }
+
+bool KvAsyncStep::InFlight() { return s_inFlight; }
 
 void KvAsyncStep::Snapshot(int32_t _worldID) {
     Sync();
