@@ -18,6 +18,11 @@
 // contacts after each advance to whoever listens.
 class KvBody : public KvComponent {
 public:
+    // The smallest mass scale and margin a body accepts; smaller values (from
+    // code and mods as well as from tools) are raised when it is created.
+    static constexpr float MinimumMassScale = 0.01f;
+    static constexpr float MinimumMargin = 0.001f;
+
     // One contact of the world as the core summarised it after an advance.
     struct Contact {
         // The body components of the contact's objects A and B (none for an object without one).

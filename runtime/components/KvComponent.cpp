@@ -73,6 +73,11 @@ void KvComponent::Destroy() {
     m_valid = false;
 }
 
+void KvComponent::Abandon() {
+    Unsubscribe();
+    m_valid = false;
+}
+
 KvComponent* KvComponent::GetComponentMaster() { return nullptr; }
 
 void KvComponent::RegisterComponent() { KvWorld::instance().ComponentEnabled(); }

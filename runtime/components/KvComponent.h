@@ -92,6 +92,20 @@ protected:
     void OnEnable() override;
     void OnDisable() override;
 
+    // A derived creation: `_make` builds the engine objects, then the base
+    // creation runs. When either throws, `_undo` takes down whatever was made
+    // and the component stays uncreated; the exception goes on to the caller.
+    template <class Make, class Undo> void CreateOrUndo(Make _make, Undo _undo) {
+        try {
+            _make();
+            KvComponent::Create();
+        } catch (...) {
+            _undo();
+            Abandon();
+            throw;
+        }
+    }
+
     void OnDependencyCreate(KvComponent& _component);
     void OnDependencyDestroy(KvComponent& _component) { (void)_component; }
 
@@ -104,6 +118,7 @@ private:
 
     void Subscribe();
     void Unsubscribe();
+    void Abandon();
 
     std::vector<Dependency> m_dependencies;
     Platform::Ptr<KvComponent> m_master;

@@ -31,11 +31,11 @@ void KvSceneSettings::Validate(KvSceneSettings& _settings) {
 }
 
 void KvSceneSettings::ReadSettings(const Platform::SettingsReader& _settings) {
-    _settings.Read("simulationStep", simulationStep);
-    _settings.Read("substepPower", substepPower);
-    _settings.Read("solverIterations", solverIterations);
-    _settings.Read("globalGravity", globalGravity);
-    _settings.Read("globalPressure", globalPressure);
-    _settings.Read("workerThreads", m_workerThreads);
-    _settings.Read("asyncSimulation", asyncSimulation);
+    _settings.Read("m_simulationStep", simulationStep);
+    _settings.Read("m_substepPower", substepPower);
+    _settings.Read("m_solverIterations", solverIterations);
+    _settings.Read("m_globalGravity", globalGravity);
+    _settings.Read("m_globalPressure", globalPressure);
+    _settings.Read("m_workerThreads", m_workerThreads);
+    _settings.Read("m_asyncSimulation", asyncSimulation);
 }
