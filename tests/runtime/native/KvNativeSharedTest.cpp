@@ -161,6 +161,11 @@ TEST(KvNativeShared, TerrainTakesHeightsAndSize) {
     Vec3 extents{0, 0, 0};
     KvNative::TerrainGetExtents(id, extents);
     EXPECT_EQ(extents, (Vec3{10.0f, 3.0f, 20.0f}));
+    // Other data of the same contents is another terrain.
+    const Platform::TerrainData other(2, heights, {10.0f, 3.0f, 20.0f});
+    const int32_t second = KvNative::CreateTerrain(other);
+    EXPECT_NE(second, id);
+    KvNative::ReleaseTerrain(second);
     KvNative::ReleaseTerrain(id);
     KvNative::ReleaseTerrain(id);
     EXPECT_FALSE(KvNative::TerrainExists(id));
