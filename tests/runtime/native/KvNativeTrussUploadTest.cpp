@@ -7,6 +7,7 @@
 #include "../TrussFixture.h"
 #include "platform/base/Log.h"
 #include "runtime/assets/KvTrussCheck.h"
+#include "runtime/assets/KvTrussText.h"
 #include "runtime/native/KvNative.h"
 
 using Platform::LogCapture;
@@ -63,6 +64,28 @@ TEST(KvNativeTrussUpload, EmptyOptionalArraysMeanStretchingOneAndMatterZero) {
     const int32_t id = KvNative::CreateTruss(t.get());
     EXPECT_EQ(ReadLinks(id).stretching, std::vector<float>(6, 1.0f));
     EXPECT_EQ(ReadFaceMatter(id), std::vector<int32_t>(4, 0));
+    EXPECT_TRUE(log.lines().empty());
+    KvNative::ReleaseTruss(id);
+}
+
+TEST(KvNativeTrussUpload, AFileWithOnlyTheRequiredKeysUploads) {
+    auto t = KvTrussText::Read(R"({
+        "nodePosition": [{"x": 0, "y": 0, "z": 0}, {"x": 1, "y": 0, "z": 0}, {"x": 0, "y": 1, "z": 0}],
+        "nodeMass": [1, 2, 3],
+        "linkNodes": [0, 1, 1, 2, 2],
+        "linkLength": [1, 1.4142135], "linkStiffness": [100, 100], "linkDamping": [1, 1], "linkElastic": [0.1, 0.1],
+        "faceNodes": [0, 1, 2, 0],
+        "faceEnvelope": [0.02]})",
+                               "Plate.json");
+    ASSERT_NE(t, nullptr);
+    t->name = "Plate";
+    Platform::LogCapture log;
+    const int32_t id = KvNative::CreateTruss(t.get());
+    EXPECT_EQ(KvNative::TrussGetNodeCount(id), 3);
+    const Links links = ReadLinks(id);
+    EXPECT_EQ(links.nodes, (std::vector<int32_t>{0, 1, 1, 2})); // the odd entry is no link
+    EXPECT_EQ(links.stretching, (std::vector<float>{1.0f, 1.0f}));
+    EXPECT_EQ(ReadFaceMatter(id), std::vector<int32_t>{0});
     EXPECT_TRUE(log.lines().empty());
     KvNative::ReleaseTruss(id);
 }
