@@ -49,9 +49,9 @@ TEST(KvTrussText, WriteReadWriteGivesTheSameBytes) {
 
 TEST(KvTrussText, WritesEveryKeyInFieldOrder) {
     const std::string text = KvTrussText::Write(KvTruss{});
-    const char* keys[] = {"nodePosition", "nodeMass",       "nodesSet",     "linkNodes",     "linkLength",
-                          "linkStiffness", "linkDamping",   "linkElastic",  "linkBreaking",  "linkStretching",
-                          "linkFlags",     "linksSet",      "faceNodes",    "faceFlags",     "faceMatter",
+    const char* keys[] = {"nodePosition",  "nodeMass",    "nodesSet",    "linkNodes",    "linkLength",
+                          "linkStiffness", "linkDamping", "linkElastic", "linkBreaking", "linkStretching",
+                          "linkFlags",     "linksSet",    "faceNodes",   "faceFlags",    "faceMatter",
                           "faceEnvelope",  "facesSet"};
     std::size_t at = 0;
     for (const char* key : keys) {

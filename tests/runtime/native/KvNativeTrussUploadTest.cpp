@@ -23,8 +23,8 @@ struct Links {
 
 Links ReadLinks(int32_t _truss) {
     const int32_t n = KvNative::TrussGetLinkCount(_truss);
-    Links l{std::vector<int32_t>(2 * n), std::vector<float>(n), std::vector<float>(n), std::vector<float>(n),
-            std::vector<float>(n), std::vector<float>(n)};
+    Links l{std::vector<int32_t>(2 * n), std::vector<float>(n), std::vector<float>(n),
+            std::vector<float>(n),       std::vector<float>(n), std::vector<float>(n)};
     KvNative::TrussGetLinks(_truss, l.nodes, l.length, l.stiffness, l.damping, l.elastic, l.stretching, 0, n);
     return l;
 }
@@ -181,8 +181,8 @@ TEST(KvNativeTrussUpload, ABadTrussIsRefusedWithOneMessageNamingItAndNothingUplo
         const int32_t id = KvNative::CreateTruss(t.get());
         ASSERT_EQ(log.lines().size(), 1u) << c.says;
         EXPECT_EQ(log.lines()[0].level, LogLevel::Error);
-        EXPECT_EQ(log.lines()[0].text, std::string("ERROR: Truss Data 'Mod Car' - ") + c.says +
-                                           "; the truss is not uploaded.");
+        EXPECT_EQ(log.lines()[0].text,
+                  std::string("ERROR: Truss Data 'Mod Car' - ") + c.says + "; the truss is not uploaded.");
         EXPECT_TRUE(KvNative::TrussExists(id));
         EXPECT_EQ(KvNative::TrussGetNodeCount(id), 0) << c.says;
         EXPECT_EQ(KvNative::TrussGetLinkCount(id), 0) << c.says;
