@@ -161,6 +161,11 @@ TEST(KvNativeShared, TerrainTakesHeightsAndSize) {
     Vec3 extents{0, 0, 0};
     KvNative::TerrainGetExtents(id, extents);
     EXPECT_EQ(extents, (Vec3{10.0f, 3.0f, 20.0f}));
+    // Other data of the same contents is another terrain.
+    const Platform::TerrainData other(2, heights, {10.0f, 3.0f, 20.0f});
+    const int32_t second = KvNative::CreateTerrain(other);
+    EXPECT_NE(second, id);
+    KvNative::ReleaseTerrain(second);
     KvNative::ReleaseTerrain(id);
     KvNative::ReleaseTerrain(id);
     EXPECT_FALSE(KvNative::TerrainExists(id));
@@ -169,8 +174,9 @@ TEST(KvNativeShared, TerrainTakesHeightsAndSize) {
 TEST(KvNativeShared, BoxCapsuleAndSphereBecomePrivateConvexes) {
     const Vec3 c{1.0f, 2.0f, 3.0f};
     const int32_t box = KvNative::CreateConvex(c, Vec3{2.0f, 4.0f, 6.0f});
-    EXPECT_EQ(ConvexPoints(box, 8), (std::vector<Vec3>{{2, 4, 6}, {0, 4, 6}, {2, 0, 6}, {0, 0, 6}, {2, 4, 0},
-                                                       {0, 4, 0}, {2, 0, 0}, {0, 0, 0}}));
+    EXPECT_EQ(
+        ConvexPoints(box, 8),
+        (std::vector<Vec3>{{2, 4, 6}, {0, 4, 6}, {2, 0, 6}, {0, 0, 6}, {2, 4, 0}, {0, 4, 0}, {2, 0, 0}, {0, 0, 0}}));
     const int32_t flat = KvNative::CreateConvex(c, Vec3{2.0f, 0.0f, 2.0f});
     EXPECT_EQ(ConvexPoints(flat, 4), (std::vector<Vec3>{{2, 2, 4}, {0, 2, 4}, {2, 2, 2}, {0, 2, 2}}));
     const int32_t point = KvNative::CreateConvex(c, Vec3{0.0f, 0.0f, 0.0f});

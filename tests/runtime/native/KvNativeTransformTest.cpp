@@ -82,7 +82,8 @@ TEST(KvNativeTransforms, RayCastHitsAndAMissKeepsTheCallersOutputs) {
     EXPECT_NEAR(normal.y, 1.0f, 0.01f); // the core normalises with its reciprocal estimate
     // The object skipped is not hit.
     hitObject = 77;
-    EXPECT_FALSE(KvNative::WorldRayCast(world, {0, 5, 0}, {0, -1, 0}, 10.0f, ground, hitObject, point, normal, hitFace));
+    EXPECT_FALSE(
+        KvNative::WorldRayCast(world, {0, 5, 0}, {0, -1, 0}, 10.0f, ground, hitObject, point, normal, hitFace));
     EXPECT_EQ(hitObject, 77);
     KvNative::DestroyWorld(world);
     KvNative::DestroyShape(shape);

@@ -7,6 +7,7 @@
 #include "../TrussFixture.h"
 #include "platform/base/Log.h"
 #include "runtime/assets/KvTrussCheck.h"
+#include "runtime/assets/KvTrussText.h"
 #include "runtime/native/KvNative.h"
 
 using Platform::LogCapture;
@@ -22,8 +23,8 @@ struct Links {
 
 Links ReadLinks(int32_t _truss) {
     const int32_t n = KvNative::TrussGetLinkCount(_truss);
-    Links l{std::vector<int32_t>(2 * n), std::vector<float>(n), std::vector<float>(n), std::vector<float>(n),
-            std::vector<float>(n), std::vector<float>(n)};
+    Links l{std::vector<int32_t>(2 * n), std::vector<float>(n), std::vector<float>(n),
+            std::vector<float>(n),       std::vector<float>(n), std::vector<float>(n)};
     KvNative::TrussGetLinks(_truss, l.nodes, l.length, l.stiffness, l.damping, l.elastic, l.stretching, 0, n);
     return l;
 }
@@ -63,6 +64,28 @@ TEST(KvNativeTrussUpload, EmptyOptionalArraysMeanStretchingOneAndMatterZero) {
     const int32_t id = KvNative::CreateTruss(t.get());
     EXPECT_EQ(ReadLinks(id).stretching, std::vector<float>(6, 1.0f));
     EXPECT_EQ(ReadFaceMatter(id), std::vector<int32_t>(4, 0));
+    EXPECT_TRUE(log.lines().empty());
+    KvNative::ReleaseTruss(id);
+}
+
+TEST(KvNativeTrussUpload, AFileWithOnlyTheRequiredKeysUploads) {
+    auto t = KvTrussText::Read(R"({
+        "nodePosition": [{"x": 0, "y": 0, "z": 0}, {"x": 1, "y": 0, "z": 0}, {"x": 0, "y": 1, "z": 0}],
+        "nodeMass": [1, 2, 3],
+        "linkNodes": [0, 1, 1, 2, 2],
+        "linkLength": [1, 1.4142135], "linkStiffness": [100, 100], "linkDamping": [1, 1], "linkElastic": [0.1, 0.1],
+        "faceNodes": [0, 1, 2, 0],
+        "faceEnvelope": [0.02]})",
+                               "Plate.json");
+    ASSERT_NE(t, nullptr);
+    t->name = "Plate";
+    Platform::LogCapture log;
+    const int32_t id = KvNative::CreateTruss(t.get());
+    EXPECT_EQ(KvNative::TrussGetNodeCount(id), 3);
+    const Links links = ReadLinks(id);
+    EXPECT_EQ(links.nodes, (std::vector<int32_t>{0, 1, 1, 2})); // the odd entry is no link
+    EXPECT_EQ(links.stretching, (std::vector<float>{1.0f, 1.0f}));
+    EXPECT_EQ(ReadFaceMatter(id), std::vector<int32_t>{0});
     EXPECT_TRUE(log.lines().empty());
     KvNative::ReleaseTruss(id);
 }
@@ -158,8 +181,8 @@ TEST(KvNativeTrussUpload, ABadTrussIsRefusedWithOneMessageNamingItAndNothingUplo
         const int32_t id = KvNative::CreateTruss(t.get());
         ASSERT_EQ(log.lines().size(), 1u) << c.says;
         EXPECT_EQ(log.lines()[0].level, LogLevel::Error);
-        EXPECT_EQ(log.lines()[0].text, std::string("ERROR: Truss Data 'Mod Car' - ") + c.says +
-                                           "; the truss is not uploaded.");
+        EXPECT_EQ(log.lines()[0].text,
+                  std::string("ERROR: Truss Data 'Mod Car' - ") + c.says + "; the truss is not uploaded.");
         EXPECT_TRUE(KvNative::TrussExists(id));
         EXPECT_EQ(KvNative::TrussGetNodeCount(id), 0) << c.says;
         EXPECT_EQ(KvNative::TrussGetLinkCount(id), 0) << c.says;
