@@ -117,10 +117,13 @@ void KvBody::JoinGroup() {
     KvNative::WorldObjectSetGroup(m_worldID, m_objectID, m_groupID);
 }
 
+// Only a body whose object is still its own takes it down: the handles it keeps
+// after a destruction must never reach an object or group made since.
 void KvBody::DestroyBody() {
-    if (m_groupRoot && KvNative::WorldExists(m_worldID) && KvNative::WorldGroupExists(m_worldID, m_groupID))
+    const bool own = m_objectID != -1 && Find(m_objectID) == this;
+    if (own && m_groupRoot && KvNative::WorldExists(m_worldID) && KvNative::WorldGroupExists(m_worldID, m_groupID))
         KvNative::WorldDestroyGroup(m_worldID, m_groupID);
-    if (exists()) KvNative::WorldDestroyObject(m_worldID, m_objectID);
+    if (own && exists()) KvNative::WorldDestroyObject(m_worldID, m_objectID);
     Unregister();
 }
 
