@@ -174,3 +174,30 @@ TEST_F(KvBodyTest, TheToolsHooksResetAndValidate) {
     EXPECT_EQ(ground.shapeSize.y, 1.0f);
     EXPECT_EQ(ground.margin, 0.001f);
 }
+
+TEST_F(KvBodyTest, AMovedStaticBodyTakesItsColliderAlongAtTheNextStep) {
+    StepSettings();
+    KvStaticBody& ground = Ground();
+    ground.transform().localPosition = {3.0f, -2.0f, 1.0f};
+    Steps(1);
+    const Platform::Mat4 pose = ground.currentTransform();
+    EXPECT_EQ(pose.c3.x, 3.0f);
+    EXPECT_EQ(pose.c3.y, -2.0f);
+    EXPECT_EQ(KvNative::WorldObjectGetLinearVelocity(ground.worldID(), ground.objectID()).x, 0.0f);
+}
+
+TEST_F(KvBodyTest, AMassScaleWrittenBeforeCreationWaitsForIt) {
+    StepSettings();
+    Platform::GameObject& object = Platform::GameObject::Create("Box");
+    object.SetActive(false);
+    KvSoftBody& body = object.AddComponent<KvSoftBody>();
+    body.Setup(BoxTruss(), {}, true, 0.01f, true, false, 0, 1, false, 1, true, 0.2f, 2.0f);
+    {
+        Platform::LogCapture log;
+        body.setMassScale(3.0f);
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.lines()[0].text, "World doesn't exist");
+    }
+    object.SetActive(true);
+    EXPECT_EQ(KvNative::TrussInstanceGetMassScale(body.worldID(), body.trussInstanceID()), 3.0f);
+}
