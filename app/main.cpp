@@ -1,6 +1,7 @@
 #include "engine/math/KvLibm.h"
 #include "game/core/sdk/SdkBoot.h"
 #include "platform/base/Log.h"
+#include "platform/physics/PhysicsComponentTypes.h"
 #include "platform/scene/StartupHooks.h"
 #include "runtime/components/KvComponentTypes.h"
 
@@ -10,6 +11,8 @@ int main() {
     // Before any other code of the system: the physics core binds the C maths library.
     Lattix::KvLibm::InitializeOnLoad();
     // Scene and template files can hold the physics components from the first scene on.
+    Platform::StartupHooks::Add(Platform::StartupPhase::Earliest, "PhysicsComponentTypes",
+                                Platform::PhysicsComponentTypes::Register);
     Platform::StartupHooks::Add(Platform::StartupPhase::Earliest, "KvComponentTypes", KvComponentTypes::Register);
     Platform::StartupHooks::Add(Platform::StartupPhase::BeforeFirstScene, "SdkBoot", Bentfold::Sdk::SdkBoot::Start);
     Platform::StartupHooks::RunAll();

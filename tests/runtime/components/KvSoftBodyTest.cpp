@@ -170,3 +170,19 @@ TEST_F(KvSoftBodyTest, AScenePlaysTheSameBitsSerialAndAsynchronousOnWorkers) {
         EXPECT_EQ(serial[i].z, workers[i].z) << i;
     }
 }
+
+TEST_F(KvSoftBodyTest, SoftBoxesFromASceneFileRestOnABoxAMeshAndATerrainFromBulletColliders) {
+    LoadScene("SoftBoxGrounds");
+    const std::vector<KvStaticBody*> grounds = Platform::Scenes::FindObjectsOfType<KvStaticBody>();
+    ASSERT_EQ(grounds.size(), 3u);
+    const KvNative::ShapeType types[3] = {KvNative::ShapeType::CONVEX, KvNative::ShapeType::MESH,
+                                          KvNative::ShapeType::TERRAIN};
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(KvNative::ShapeGetType(grounds[i]->shapeID()), types[i]) << i;
+    const std::vector<KvSoftBody*> boxes = Platform::Scenes::FindObjectsOfType<KvSoftBody>();
+    ASSERT_EQ(boxes.size(), 3u);
+    Steps(120);
+    for (KvSoftBody* box : boxes) {
+        EXPECT_NEAR(LowestY(*box), 0.0f, 0.05f) << box->name();
+        EXPECT_NEAR(Height(*box), 1.0f, 0.05f) << box->name();
+    }
+}

@@ -13,6 +13,7 @@
 #include "platform/base/Mesh.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/MeshCollider.h"
+#include "platform/physics/PhysicsComponentTypes.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/TerrainCollider.h"
 #include "platform/render/MeshFilter.h"
@@ -33,6 +34,7 @@ class SoftScene : public ComponentScene {
 protected:
     SoftScene() {
         Platform::ContentFolder::SetPath(std::string(BENTFOLD_FIXTURES_DIR) + "/content");
+        Platform::PhysicsComponentTypes::Register();
         KvComponentTypes::Register();
     }
 
