@@ -5,6 +5,8 @@
 
 #include "platform/physics/ColliderShape.h"
 
+#include "platform/scene/SettingsReader.h"
+
 namespace Platform {
 
 void BoxCollider::setCenter(Vec3 _center) {
@@ -27,6 +29,12 @@ std::unique_ptr<ColliderShape> BoxCollider::BuildShape(Vec3 _scale) const {
     built->offset = m_center;
     built->volume = 8.0f * half.x * half.y * half.z;
     return built;
+}
+
+void BoxCollider::ReadSettings(const SettingsReader& _settings) {
+    Collider::ReadSettings(_settings);
+    _settings.Read("center", m_center);
+    _settings.Read("size", m_size);
 }
 
 } // namespace Platform

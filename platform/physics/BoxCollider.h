@@ -13,6 +13,10 @@ public:
     Vec3 size() const { return m_size; }
     void setSize(Vec3 _size);
 
+protected:
+    // "center" and "size", besides the base's.
+    void ReadSettings(const SettingsReader& _settings) override;
+
 private:
     std::unique_ptr<ColliderShape> BuildShape(Vec3 _scale) const override;
 

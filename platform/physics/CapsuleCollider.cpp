@@ -8,6 +8,8 @@
 #include "platform/base/Scalar.h"
 #include "platform/physics/ColliderShape.h"
 
+#include "platform/scene/SettingsReader.h"
+
 namespace Platform {
 
 void CapsuleCollider::setCenter(Vec3 _center) {
@@ -54,6 +56,20 @@ std::unique_ptr<ColliderShape> CapsuleCollider::BuildShape(Vec3 _scale) const {
     built->offset = m_center;
     built->volume = Pi * radius * radius * (cylinder + 4.0f / 3.0f * radius);
     return built;
+}
+
+void CapsuleCollider::ReadSettings(const SettingsReader& _settings) {
+    Collider::ReadSettings(_settings);
+    _settings.Read("center", m_center);
+    _settings.Read("radius", m_radius);
+    _settings.Read("height", m_height);
+    int direction = m_direction;
+    if (_settings.Read("direction", direction)) {
+        if (direction >= 0 && direction <= 2)
+            m_direction = direction;
+        else
+            _settings.Warn("direction", "should be 0, 1 or 2");
+    }
 }
 
 } // namespace Platform

@@ -19,6 +19,10 @@ public:
     // Values other than 0, 1 and 2 are refused with an error.
     void setDirection(int _direction);
 
+protected:
+    // "center", "radius", "height" and "direction", besides the base's.
+    void ReadSettings(const SettingsReader& _settings) override;
+
 private:
     std::unique_ptr<ColliderShape> BuildShape(Vec3 _scale) const override;
 

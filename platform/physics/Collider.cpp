@@ -2,6 +2,7 @@
 
 #include "platform/physics/ColliderShape.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/scene/SettingsReader.h"
 
 namespace Platform {
 
@@ -27,6 +28,8 @@ void Collider::OnEnable() { PhysicsWorld::Get().Add(*this); }
 void Collider::OnDisable() {
     if (m_record) PhysicsWorld::Get().Remove(*this, true);
 }
+
+void Collider::ReadSettings(const SettingsReader& _settings) { _settings.Read("isTrigger", m_isTrigger); }
 
 void Collider::Changed() {
     ++m_version;

@@ -43,6 +43,8 @@ protected:
 
     // Tells the physics world that the shape's settings changed.
     void Changed();
+    // "isTrigger" of a scene or template file's entry.
+    void ReadSettings(const SettingsReader& _settings) override;
 
 private:
     friend class PhysicsWorld;

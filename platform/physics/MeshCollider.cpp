@@ -1,5 +1,7 @@
 #include "platform/physics/MeshCollider.h"
 
+#include <array>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -8,6 +10,8 @@
 
 #include "platform/base/Log.h"
 #include "platform/physics/ColliderShape.h"
+
+#include "platform/scene/SettingsReader.h"
 
 namespace Platform {
 
@@ -84,6 +88,19 @@ std::unique_ptr<ColliderShape> MeshCollider::BuildShape(Vec3 _scale) const {
         static_cast<int>(m_vertices.size()), built->vertices.data(), 3 * static_cast<int>(sizeof(btScalar)));
     built->shape = std::make_unique<btBvhTriangleMeshShape>(built->mesh.get(), true);
     return built;
+}
+
+void MeshCollider::ReadSettings(const SettingsReader& _settings) {
+    Collider::ReadSettings(_settings);
+    _settings.Read("convex", m_convex);
+    std::vector<std::array<float, 3>> points;
+    std::vector<int> indices;
+    const bool hasPoints = _settings.Read("vertices", points);
+    const bool hasIndices = _settings.Read("indices", indices);
+    if (!hasPoints && !hasIndices) return;
+    std::vector<Vec3> vertices;
+    for (const auto& p : points) vertices.push_back({p[0], p[1], p[2]});
+    if (!SetSharedMesh(vertices, indices)) _settings.Warn("indices", "do not make triangles of the vertices");
 }
 
 } // namespace Platform

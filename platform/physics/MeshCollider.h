@@ -21,6 +21,10 @@ public:
     bool convex() const { return m_convex; }
     void setConvex(bool _convex);
 
+protected:
+    // "convex", "vertices" ([x, y, z] each) and "indices" (three per triangle), besides the base's.
+    void ReadSettings(const SettingsReader& _settings) override;
+
 private:
     std::unique_ptr<ColliderShape> BuildShape(Vec3 _scale) const override;
 

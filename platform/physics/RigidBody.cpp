@@ -8,6 +8,8 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/scene/Transform.h"
 
+#include "platform/scene/SettingsReader.h"
+
 namespace Platform {
 
 // Only when the scene is torn down without its disable callbacks (the end of the process).
@@ -173,6 +175,16 @@ void RigidBody::Sleep() {
 
 void RigidBody::WakeUp() {
     if (m_record) m_record->rigid->activate(true);
+}
+
+void RigidBody::ReadSettings(const SettingsReader& _settings) {
+    float mass = m_mass;
+    if (_settings.Read("mass", mass)) setMass(mass);
+    bool kinematic = m_isKinematic;
+    if (_settings.Read("isKinematic", kinematic)) setIsKinematic(kinematic);
+    _settings.Read("useGravity", useGravity);
+    _settings.Read("linearDamping", linearDamping);
+    _settings.Read("angularDamping", angularDamping);
 }
 
 } // namespace Platform

@@ -77,6 +77,8 @@ public:
     void WakeUp();
 
 protected:
+    // "mass", "isKinematic", "useGravity", "linearDamping" and "angularDamping" of a file's entry.
+    void ReadSettings(const SettingsReader& _settings) override;
     void OnEnable() override;
     void OnDisable() override;
 

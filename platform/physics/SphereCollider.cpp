@@ -6,6 +6,8 @@
 #include "platform/base/Scalar.h"
 #include "platform/physics/ColliderShape.h"
 
+#include "platform/scene/SettingsReader.h"
+
 namespace Platform {
 
 void SphereCollider::setCenter(Vec3 _center) {
@@ -25,6 +27,12 @@ std::unique_ptr<ColliderShape> SphereCollider::BuildShape(Vec3 _scale) const {
     built->offset = m_center;
     built->volume = 4.0f / 3.0f * Pi * radius * radius * radius;
     return built;
+}
+
+void SphereCollider::ReadSettings(const SettingsReader& _settings) {
+    Collider::ReadSettings(_settings);
+    _settings.Read("center", m_center);
+    _settings.Read("radius", m_radius);
 }
 
 } // namespace Platform

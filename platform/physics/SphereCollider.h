@@ -13,6 +13,10 @@ public:
     float radius() const { return m_radius; }
     void setRadius(float _radius);
 
+protected:
+    // "center" and "radius", besides the base's.
+    void ReadSettings(const SettingsReader& _settings) override;
+
 private:
     std::unique_ptr<ColliderShape> BuildShape(Vec3 _scale) const override;
 

@@ -4,6 +4,8 @@
 
 #include "platform/physics/ColliderShape.h"
 
+#include "platform/scene/SettingsReader.h"
+
 namespace Platform {
 
 void TerrainCollider::setTerrainData(std::shared_ptr<const TerrainData> _terrainData) {
@@ -28,6 +30,17 @@ std::unique_ptr<ColliderShape> TerrainCollider::BuildShape(Vec3 _scale) const {
     built->offset = size * 0.5f;
     built->volume = size.x * size.y * size.z * _scale.x * _scale.y * _scale.z;
     return built;
+}
+
+void TerrainCollider::ReadSettings(const SettingsReader& _settings) {
+    Collider::ReadSettings(_settings);
+    int resolution = 0;
+    std::vector<float> heights;
+    Vec3 size{0.0f, 0.0f, 0.0f};
+    if (!_settings.Read("resolution", resolution)) return;
+    _settings.Read("heights", heights);
+    _settings.Read("size", size);
+    setTerrainData(std::make_shared<TerrainData>(resolution, heights, size));
 }
 
 } // namespace Platform

@@ -13,6 +13,10 @@ public:
     const std::shared_ptr<const TerrainData>& terrainData() const { return m_terrainData; }
     void setTerrainData(std::shared_ptr<const TerrainData> _terrainData);
 
+protected:
+    // "resolution", "heights" (row by row) and "size", besides the base's; without "resolution" no data.
+    void ReadSettings(const SettingsReader& _settings) override;
+
 private:
     std::unique_ptr<ColliderShape> BuildShape(Vec3 _scale) const override;
 

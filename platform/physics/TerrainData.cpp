@@ -8,6 +8,11 @@
 
 namespace Platform {
 
+uint64_t TerrainData::NextId() {
+    static uint64_t s_last = 0;
+    return ++s_last;
+}
+
 TerrainData::TerrainData(int _resolution, std::span<const float> _heights, Vec3 _size) {
     if (_resolution < 2 ||
         _heights.size() != static_cast<std::size_t>(_resolution) * static_cast<std::size_t>(_resolution)) {

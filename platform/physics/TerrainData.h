@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -24,11 +25,17 @@ public:
     const std::vector<float>& heights() const { return m_heights; }
     // Metres: x width, y the height of a sample of 1, z length.
     Vec3 size() const { return m_size; }
+    // Unique to the data made by one constructor call (copies share it, as they
+    // share the contents), never reused: engine records built from it are keyed by it.
+    uint64_t id() const { return m_id; }
 
 private:
     int m_resolution = 0;
     std::vector<float> m_heights;
     Vec3 m_size{0.0f, 0.0f, 0.0f};
+    uint64_t m_id = NextId();
+
+    static uint64_t NextId();
 };
 
 } // namespace Platform

@@ -1,6 +1,7 @@
-# Outside the core (engine/), its tests (tests/engine/) and the benchmarks
+# Outside the core (engine/), its tests (tests/engine/, and the bridge tests in
+# tests/runtime/internal that plant state inside it) and the benchmarks
 # (bench/), nothing may see a private header of the physics core.
-set(inside "^(engine|tests/engine|bench)/")
+set(inside "^(engine|tests/engine|tests/runtime/internal|bench)/")
 set(failures "")
 
 # 1. No outside compile command carries the internal include root.
