@@ -7,8 +7,8 @@
 
 std::optional<Platform::Mesh> KvObjMesh::Read(std::string_view _text, std::string& _error) {
     if (_text.size() > MaxBytes) {
-        _error = "it has " + std::to_string(_text.size()) + " bytes, more than the " + std::to_string(MaxBytes) +
-                 " allowed";
+        _error =
+            "it has " + std::to_string(_text.size()) + " bytes, more than the " + std::to_string(MaxBytes) + " allowed";
         return std::nullopt;
     }
     tinyobj::ObjReaderConfig config;

@@ -104,8 +104,8 @@ void KvTrussDesigner::CreateHandles() {
         link.breaking = Entry(t.linkBreaking, i, linkDefaults.breaking);
         // An empty linkStretching stands for 1, the handle default.
         link.stretching = Entry(t.linkStretching, i, linkDefaults.stretching);
-        link.resist = static_cast<KvLinkHandle::Resist>(
-            Entry(t.linkFlags, i, static_cast<int32_t>(linkDefaults.resist)) & 3);
+        link.resist =
+            static_cast<KvLinkHandle::Resist>(Entry(t.linkFlags, i, static_cast<int32_t>(linkDefaults.resist)) & 3);
     }
 
     const int32_t faceFlagDefaults = (faceDefaults.skinning ? 2 : 0) | (faceDefaults.collision ? 1 : 0);
@@ -131,8 +131,7 @@ void KvTrussDesigner::UpdateHandles() {
     }
 
     auto position = [&t](int32_t _node) {
-        return _node >= 0 && static_cast<std::size_t>(_node) < t.nodePosition.size() ? &t.nodePosition[_node]
-                                                                                      : nullptr;
+        return _node >= 0 && static_cast<std::size_t>(_node) < t.nodePosition.size() ? &t.nodePosition[_node] : nullptr;
     };
     t.setLinkCount(static_cast<int32_t>(links.size()));
     for (std::size_t i = 0; i < links.size(); ++i) {

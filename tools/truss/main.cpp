@@ -106,7 +106,7 @@ int main(int _argc, char** _argv) {
         } else if (argument == "--help" || argument == "-h") {
             std::cout << Usage;
             return 0;
-        } else if (argument.starts_with("-") && argument != "-") {
+        } else if (argument.starts_with("-")) {
             std::cerr << "bentfold-truss: unknown option '" << argument << "'\n" << Usage;
             return 2;
         } else {
