@@ -20,8 +20,8 @@ void KvTruss::setNodeCount(int32_t _count) {
 void KvTruss::setLinkCount(int32_t _count) {
     const std::size_t n = Size(_count);
     linkNodes.resize(2 * n, 0);
-    for (std::vector<float>* array : {&linkLength, &linkStiffness, &linkDamping, &linkElastic, &linkBreaking,
-                                      &linkStretching})
+    for (std::vector<float>* array :
+         {&linkLength, &linkStiffness, &linkDamping, &linkElastic, &linkBreaking, &linkStretching})
         array->resize(n, 0.0f);
     linkFlags.resize(n, 0);
 }

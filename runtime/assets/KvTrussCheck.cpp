@@ -17,7 +17,8 @@ std::string Length(const std::vector<T>& _array, const char* _name, std::size_t 
 
 std::string Finite(const std::vector<float>& _array, const char* _name) {
     for (std::size_t i = 0; i < _array.size(); ++i)
-        if (!std::isfinite(_array[i])) return std::string(_name) + " entry " + std::to_string(i) + " is not a finite number";
+        if (!std::isfinite(_array[i]))
+            return std::string(_name) + " entry " + std::to_string(i) + " is not a finite number";
     return {};
 }
 
@@ -79,9 +80,9 @@ std::string KvTrussCheck::Problem(const KvTruss& _truss) {
             return "nodeMass entry " + std::to_string(i) + " is not a finite mass above 0";
     }
     const std::pair<const std::vector<float>*, const char*> floats[] = {
-        {&_truss.linkLength, "linkLength"},         {&_truss.linkStiffness, "linkStiffness"},
-        {&_truss.linkDamping, "linkDamping"},       {&_truss.linkElastic, "linkElastic"},
-        {&_truss.linkBreaking, "linkBreaking"},     {&_truss.linkStretching, "linkStretching"},
+        {&_truss.linkLength, "linkLength"},     {&_truss.linkStiffness, "linkStiffness"},
+        {&_truss.linkDamping, "linkDamping"},   {&_truss.linkElastic, "linkElastic"},
+        {&_truss.linkBreaking, "linkBreaking"}, {&_truss.linkStretching, "linkStretching"},
         {&_truss.faceEnvelope, "faceEnvelope"},
     };
     for (const auto& [array, name] : floats) {
@@ -90,6 +91,7 @@ std::string KvTrussCheck::Problem(const KvTruss& _truss) {
     }
     for (std::size_t i = 0; i < _truss.faceMatter.size(); ++i)
         if (_truss.faceMatter[i] < 0)
-            return "faceMatter entry " + std::to_string(i) + " is " + std::to_string(_truss.faceMatter[i]) + ", below 0";
+            return "faceMatter entry " + std::to_string(i) + " is " + std::to_string(_truss.faceMatter[i]) +
+                   ", below 0";
     return {};
 }

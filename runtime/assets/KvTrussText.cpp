@@ -60,7 +60,8 @@ void ReadPositions(const Json& _json, const char* _key, std::vector<Platform::Ve
     auto it = _json.find(_key);
     if (it == _json.end()) return;
     for (const Json& v : ArrayOf(*it, _key)) {
-        if (!v.is_object()) throw WrongKind(std::string("'") + _key + "' holds an entry that is not an {x, y, z} object");
+        if (!v.is_object())
+            throw WrongKind(std::string("'") + _key + "' holds an entry that is not an {x, y, z} object");
         Platform::Vec3 p{0.0f, 0.0f, 0.0f};
         if (auto c = v.find("x"); c != v.end()) p.x = ReadFloat(*c, _key);
         if (auto c = v.find("y"); c != v.end()) p.y = ReadFloat(*c, _key);
@@ -76,7 +77,8 @@ void ReadSets(const Json& _json, const char* _key, std::vector<KvTruss::NamedSet
         if (!v.is_object()) throw WrongKind(std::string("'") + _key + "' holds an entry that is not a named set");
         KvTruss::NamedSet set;
         if (auto name = v.find("name"); name != v.end()) {
-            if (!name->is_string()) throw WrongKind(std::string("'") + _key + "' holds a set name that is not a string");
+            if (!name->is_string())
+                throw WrongKind(std::string("'") + _key + "' holds a set name that is not a string");
             set.name = name->get<std::string>();
         }
         ReadInts(v, "indices", set.indices);

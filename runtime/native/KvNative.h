@@ -223,8 +223,7 @@ public:
     static bool TrussInstanceGetFastRotation(int32_t _world, int32_t _instance);
     static void TrussInstanceApplyImpulse(int32_t _world, int32_t _instance, Vec3 _impulse);
     static void TrussInstanceApplyImpulse(int32_t _world, int32_t _instance, Vec3 _impulse, int32_t _node);
-    static void TrussInstanceApplyImpulse(int32_t _world, int32_t _instance, Vec3 _impulse, Vec3 _point,
-                                          int32_t _face);
+    static void TrussInstanceApplyImpulse(int32_t _world, int32_t _instance, Vec3 _impulse, Vec3 _point, int32_t _face);
 
     // --- Rigid ---
     static int32_t CreateRigid();
@@ -285,9 +284,8 @@ public:
     static void SkinSetBones(int32_t _skin, std::span<const int32_t> _face, std::span<const float> _width,
                              std::span<const float> _height, std::span<const float> _skew,
                              std::span<const Mat4> _binding, int32_t _offset, int32_t _count);
-    static void SkinGetBones(int32_t _skin, std::span<int32_t> _face, std::span<float> _width,
-                             std::span<float> _height, std::span<float> _skew, std::span<Mat4> _binding,
-                             int32_t _offset, int32_t _count);
+    static void SkinGetBones(int32_t _skin, std::span<int32_t> _face, std::span<float> _width, std::span<float> _height,
+                             std::span<float> _skew, std::span<Mat4> _binding, int32_t _offset, int32_t _count);
     static void SkinSetVertexCount(int32_t _skin, int32_t _count);
     static void SkinGetVertexCount(int32_t _skin, int32_t& _count);
     // Four bones and four weights per vertex.
@@ -359,8 +357,8 @@ public:
                              int32_t _offset, int32_t _count);
     // Waits; sets the face count to the length of `_matter` and stores them all.
     static void MeshSetFaces(int32_t _mesh, std::span<const int32_t> _vertices, std::span<const int32_t> _matter);
-    static void MeshGetFaces(int32_t _mesh, std::span<int32_t> _vertices, std::span<int32_t> _matter,
-                             int32_t _offset, int32_t _count);
+    static void MeshGetFaces(int32_t _mesh, std::span<int32_t> _vertices, std::span<int32_t> _matter, int32_t _offset,
+                             int32_t _count);
 
     // --- Terrain ---
     static int32_t CreateTerrain();
@@ -373,8 +371,8 @@ public:
     static void TerrainGetHeightmapSize(int32_t _terrain, int32_t& _sizeX, int32_t& _sizeY);
     static void TerrainSetHeightmap(int32_t _terrain, std::span<const float> _heightmap, int32_t _offsetX,
                                     int32_t _offsetY, int32_t _sizeX, int32_t _sizeY);
-    static void TerrainGetHeightmap(int32_t _terrain, std::span<float> _heightmap, int32_t _offsetX,
-                                    int32_t _offsetY, int32_t _sizeX, int32_t _sizeY);
+    static void TerrainGetHeightmap(int32_t _terrain, std::span<float> _heightmap, int32_t _offsetX, int32_t _offsetY,
+                                    int32_t _sizeX, int32_t _sizeY);
     static void TerrainSetExtents(int32_t _terrain, Vec3 _extents);
     static void TerrainGetExtents(int32_t _terrain, Vec3& _extents);
 

@@ -43,7 +43,8 @@ struct KvNativeCall {
     // std::invalid_argument naming the argument otherwise.
     template <class T> static T* First(std::span<T> _array, const char* _name, int32_t _count, int32_t _width = 1) {
         if (_array.data() == nullptr || _array.empty())
-            throw std::invalid_argument(std::string("KvNative: the array argument '") + _name + "' is missing or empty");
+            throw std::invalid_argument(std::string("KvNative: the array argument '") + _name +
+                                        "' is missing or empty");
         const std::size_t needed = _count > 0 ? static_cast<std::size_t>(_count) * static_cast<std::size_t>(_width) : 1;
         if (_array.size() < needed)
             throw std::invalid_argument(std::string("KvNative: the array argument '") + _name + "' holds " +

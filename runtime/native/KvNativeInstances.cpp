@@ -102,8 +102,7 @@ void KvNative::TrussInstanceApplyImpulse(int32_t _world, int32_t _instance, Vec3
 void KvNative::TrussInstanceApplyImpulse(int32_t _world, int32_t _instance, Vec3 _impulse, int32_t _node) {
     Call::Run(KvTrussInstanceApplyNodeImpulse, _world, _instance, _impulse, _node);
 }
-void KvNative::TrussInstanceApplyImpulse(int32_t _world, int32_t _instance, Vec3 _impulse, Vec3 _point,
-                                         int32_t _face) {
+void KvNative::TrussInstanceApplyImpulse(int32_t _world, int32_t _instance, Vec3 _impulse, Vec3 _point, int32_t _face) {
     Call::Run(KvTrussInstanceApplyFaceImpulse, _world, _instance, _impulse, _point, _face);
 }
 

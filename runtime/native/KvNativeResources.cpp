@@ -36,14 +36,16 @@ void KvNative::TrussSetLinks(int32_t _truss, std::span<const int32_t> _nodes, st
                              int32_t _count) {
     Call::Run(KvTrussSetLinks, _truss, Call::First(_nodes, "nodes", _count, 2), Call::First(_length, "length", _count),
               Call::First(_stiffness, "stiffness", _count), Call::First(_damping, "damping", _count),
-              Call::First(_elastic, "elastic", _count), Call::First(_stretching, "stretching", _count), _offset, _count);
+              Call::First(_elastic, "elastic", _count), Call::First(_stretching, "stretching", _count), _offset,
+              _count);
 }
 void KvNative::TrussGetLinks(int32_t _truss, std::span<int32_t> _nodes, std::span<float> _length,
                              std::span<float> _stiffness, std::span<float> _damping, std::span<float> _elastic,
                              std::span<float> _stretching, int32_t _offset, int32_t _count) {
     Call::Run(KvTrussGetLinks, _truss, Call::First(_nodes, "nodes", _count, 2), Call::First(_length, "length", _count),
               Call::First(_stiffness, "stiffness", _count), Call::First(_damping, "damping", _count),
-              Call::First(_elastic, "elastic", _count), Call::First(_stretching, "stretching", _count), _offset, _count);
+              Call::First(_elastic, "elastic", _count), Call::First(_stretching, "stretching", _count), _offset,
+              _count);
 }
 float KvNative::TrussGetLinkLength(int32_t _truss, int32_t _link) {
     int32_t nodes[2] = {0, 0};
@@ -298,17 +300,19 @@ void KvNative::TerrainGetHeightmapSize(int32_t _terrain, int32_t& _sizeX, int32_
 }
 void KvNative::TerrainSetHeightmap(int32_t _terrain, std::span<const float> _heightmap, int32_t _offsetX,
                                    int32_t _offsetY, int32_t _sizeX, int32_t _sizeY) {
-    const float* heights = Call::First(_heightmap, "heightmap", _sizeX > 0 && _sizeY > 0 ? _sizeX : 0,
-                                       _sizeY > 0 ? _sizeY : 1);
+    const float* heights =
+        Call::First(_heightmap, "heightmap", _sizeX > 0 && _sizeY > 0 ? _sizeX : 0, _sizeY > 0 ? _sizeY : 1);
     Call::Run(KvTerrainSetHeightmap, _terrain, heights, _offsetX, _offsetY, _sizeX, _sizeY);
 }
 void KvNative::TerrainGetHeightmap(int32_t _terrain, std::span<float> _heightmap, int32_t _offsetX, int32_t _offsetY,
                                    int32_t _sizeX, int32_t _sizeY) {
-    float* heights = Call::First(_heightmap, "heightmap", _sizeX > 0 && _sizeY > 0 ? _sizeX : 0,
-                                 _sizeY > 0 ? _sizeY : 1);
+    float* heights =
+        Call::First(_heightmap, "heightmap", _sizeX > 0 && _sizeY > 0 ? _sizeX : 0, _sizeY > 0 ? _sizeY : 1);
     Call::Run(KvTerrainGetHeightmap, _terrain, heights, _offsetX, _offsetY, _sizeX, _sizeY);
 }
-void KvNative::TerrainSetExtents(int32_t _terrain, Vec3 _extents) { Call::Run(KvTerrainSetExtents, _terrain, _extents); }
+void KvNative::TerrainSetExtents(int32_t _terrain, Vec3 _extents) {
+    Call::Run(KvTerrainSetExtents, _terrain, _extents);
+}
 void KvNative::TerrainGetExtents(int32_t _terrain, Vec3& _extents) {
     Call::Run(KvTerrainGetExtents, _terrain, std::ref(_extents));
 }

@@ -90,8 +90,9 @@ void UploadTruss(int32_t _id, const KvTruss& _truss) {
     KvNative::TrussSetNodes(_id, _truss.nodePosition, _truss.nodeMass, 0, nodes);
 
     const int32_t links = _truss.linkCount();
-    const std::vector<float> stretching =
-        _truss.linkStretching.empty() ? std::vector<float>(static_cast<std::size_t>(links), 1.0f) : _truss.linkStretching;
+    const std::vector<float> stretching = _truss.linkStretching.empty()
+                                              ? std::vector<float>(static_cast<std::size_t>(links), 1.0f)
+                                              : _truss.linkStretching;
     KvNative::TrussSetLinkCount(_id, links);
     KvNative::TrussSetLinks(_id, _truss.linkNodes, _truss.linkLength, _truss.linkStiffness, _truss.linkDamping,
                             _truss.linkElastic, stretching, 0, links);
@@ -201,8 +202,8 @@ int32_t KvNative::FindMatter(const KvMatter* _matter) {
 int32_t KvNative::CreateConvex(Vec3 _center, Vec3 _size) {
     const float x = _size.x / 2.0f, y = _size.y / 2.0f, z = _size.z / 2.0f;
     const Vec3 corners[8] = {
-        _center + Vec3{x, y, z},   _center + Vec3{-x, y, z},   _center + Vec3{x, -y, z},   _center + Vec3{-x, -y, z},
-        _center + Vec3{x, y, -z},  _center + Vec3{-x, y, -z},  _center + Vec3{x, -y, -z},  _center + Vec3{-x, -y, -z},
+        _center + Vec3{x, y, z},  _center + Vec3{-x, y, z},  _center + Vec3{x, -y, z},  _center + Vec3{-x, -y, z},
+        _center + Vec3{x, y, -z}, _center + Vec3{-x, y, -z}, _center + Vec3{x, -y, -z}, _center + Vec3{-x, -y, -z},
     };
     const int32_t convex = CreateConvex();
     SetConvexPoints(convex, corners);
@@ -210,7 +211,7 @@ int32_t KvNative::CreateConvex(Vec3 _center, Vec3 _size) {
 }
 
 int32_t KvNative::CreateConvex(Vec3 _center, float _radius, float _height, int32_t _direction) {
-    const Vec3 axis = _direction == 0 ? Vec3{1.0f, 0.0f, 0.0f}
+    const Vec3 axis = _direction == 0   ? Vec3{1.0f, 0.0f, 0.0f}
                       : _direction == 1 ? Vec3{0.0f, 1.0f, 0.0f}
                                         : Vec3{0.0f, 0.0f, 1.0f};
     const float a = std::max(_height / 2.0f - _radius, 0.0f);

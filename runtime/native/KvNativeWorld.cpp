@@ -1,8 +1,8 @@
 // World, group, object and contact wrappers.
 #include "engine/api/KvSkinStream.h"
 #include "platform/scene/Transform.h"
-#include "runtime/native/KvSkinMesh.h"
 #include "runtime/native/KvNativeCall.h"
+#include "runtime/native/KvSkinMesh.h"
 
 using namespace Lattix;
 using Call = KvNativeCall;
@@ -31,7 +31,9 @@ void Apply(int32_t _status, const KvNative::Mat4& _matrix, Platform::Transform& 
 int32_t KvNative::CreateWorld() { return Call::Get<int32_t>(-1, KvCreateWorld); }
 void KvNative::DestroyWorld(int32_t _world) { Call::Run(KvDestroyWorld, _world); }
 bool KvNative::WorldExists(int32_t _world) { return Call::GetYesNoWait(KvWorldExists, _world); }
-void KvNative::WorldSetSimulationStep(int32_t _world, float _step) { Call::Run(KvWorldSetSimulationStep, _world, _step); }
+void KvNative::WorldSetSimulationStep(int32_t _world, float _step) {
+    Call::Run(KvWorldSetSimulationStep, _world, _step);
+}
 float KvNative::WorldGetSimulationStep(int32_t _world) { return Call::Get(0.0f, KvWorldGetSimulationStep, _world); }
 void KvNative::WorldSetSimulationSubstepPower(int32_t _world, int32_t _power) {
     Call::Run(KvWorldSetSimulationSubstepPower, _world, _power);
@@ -48,8 +50,12 @@ void KvNative::WorldSetSolverIterations(int32_t _world, int32_t _iterations) {
 int32_t KvNative::WorldGetSolverIterations(int32_t _world) {
     return Call::Get<int32_t>(0, KvWorldGetSolverIterations, _world);
 }
-void KvNative::WorldSetGlobalGravity(int32_t _world, Vec3 _gravity) { Call::Run(KvWorldSetGlobalGravity, _world, _gravity); }
-KvNative::Vec3 KvNative::WorldGetGlobalGravity(int32_t _world) { return Call::Get(Zero, KvWorldGetGlobalGravity, _world); }
+void KvNative::WorldSetGlobalGravity(int32_t _world, Vec3 _gravity) {
+    Call::Run(KvWorldSetGlobalGravity, _world, _gravity);
+}
+KvNative::Vec3 KvNative::WorldGetGlobalGravity(int32_t _world) {
+    return Call::Get(Zero, KvWorldGetGlobalGravity, _world);
+}
 void KvNative::WorldSetGlobalPressure(int32_t _world, float _pressure) {
     Call::Run(KvWorldSetGlobalPressure, _world, _pressure);
 }

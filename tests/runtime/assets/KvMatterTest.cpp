@@ -70,8 +70,8 @@ TEST(KvMatter, StaleHandleIsStoredOnlyAndReachesTheNextMatter) {
 }
 
 TEST(KvMatter, FileGivesFrictionsButNeverAnEngineHandle) {
-    auto m = KvMatter::FromSource(
-        {"matters/Ice", "matters/Ice.json", R"({"m_staticFriction": 0.1, "m_slidingFriction": 0.05, "m_matterID": 3})"});
+    auto m = KvMatter::FromSource({"matters/Ice", "matters/Ice.json",
+                                   R"({"m_staticFriction": 0.1, "m_slidingFriction": 0.05, "m_matterID": 3})"});
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->staticFriction(), 0.1f);
     EXPECT_EQ(m->slidingFriction(), 0.05f);

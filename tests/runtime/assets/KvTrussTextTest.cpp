@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
+
 #include <bit>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "../TrussFixture.h"
+#include "platform/assets/Assets.h"
 #include "platform/base/Log.h"
+#include "platform/scene/ContentFolder.h"
+#include "platform/scene/HeadlessRunner.h"
 #include "runtime/assets/KvTrussText.h"
 
 using Platform::LogCapture;
@@ -49,9 +56,9 @@ TEST(KvTrussText, WriteReadWriteGivesTheSameBytes) {
 
 TEST(KvTrussText, WritesEveryKeyInFieldOrder) {
     const std::string text = KvTrussText::Write(KvTruss{});
-    const char* keys[] = {"nodePosition", "nodeMass",       "nodesSet",     "linkNodes",     "linkLength",
-                          "linkStiffness", "linkDamping",   "linkElastic",  "linkBreaking",  "linkStretching",
-                          "linkFlags",     "linksSet",      "faceNodes",    "faceFlags",     "faceMatter",
+    const char* keys[] = {"nodePosition",  "nodeMass",    "nodesSet",    "linkNodes",    "linkLength",
+                          "linkStiffness", "linkDamping", "linkElastic", "linkBreaking", "linkStretching",
+                          "linkFlags",     "linksSet",    "faceNodes",   "faceFlags",    "faceMatter",
                           "faceEnvelope",  "facesSet"};
     std::size_t at = 0;
     for (const char* key : keys) {
@@ -126,4 +133,27 @@ TEST(KvTrussText, TheAssetRegistryMakesTrussesFromTheirFiles) {
     EXPECT_EQ(t->nodeCount(), 4);
     EXPECT_EQ(t->linkCount(), 6);
     EXPECT_EQ(t->faceCount(), 4);
+}
+
+TEST(KvTrussText, TrussFilesLoadByKeyNamedAfterTheirFile) {
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("runtime_trusses_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "trusses");
+    std::ofstream(root / "trusses" / "Crate.json") << KvTrussText::Write(*Tetrahedron("ignored"));
+    std::ofstream(root / "trusses" / "Broken.json") << "{\"nodeMass\": 3}";
+    Platform::ContentFolder::SetPath(root.string());
+    Platform::HeadlessRunner runner;
+
+    Platform::AssetHandle<KvTruss> crate = Platform::Assets::LoadAsync<KvTruss>("trusses/Crate");
+    LogCapture log;
+    Platform::AssetHandle<KvTruss> broken = Platform::Assets::LoadAsync<KvTruss>("trusses/Broken");
+    for (int i = 0; i < 5 && !(crate.isDone() && broken.isDone()); ++i) runner.RunFrame();
+    ASSERT_NE(crate.result(), nullptr);
+    EXPECT_EQ(crate.result()->name, "Crate");
+    EXPECT_EQ(crate.result()->linkCount(), 6);
+    EXPECT_EQ(broken.result(), nullptr);
+    EXPECT_TRUE(log.Contains("[Truss] trusses/Broken.json: 'nodeMass' is not an array"));
+    crate.Release();
+    broken.Release();
+    std::filesystem::remove_all(root);
 }

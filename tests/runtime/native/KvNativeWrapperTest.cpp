@@ -151,7 +151,10 @@ TEST(KvNativeWrappers, AMissingOrShortArrayThrowsBeforeTheCoreIsCalled) {
              const float one[] = {1.0f};
              KvNative::TrussSetLinks(truss, pair, one, one, one, one, one, 0, 1);
          }},
-        {"reference of two", [&] { KvNative::TrussSetReferenceNodes(truss, std::vector<int32_t>{0, 1}); }},
+        {"reference of two",
+         [&] {
+             KvNative::TrussSetReferenceNodes(truss, std::vector<int32_t>{0, 1});
+         }},
         {"no plastic", [&] { KvNative::TrussInstanceSetLinks(Missing, 0, {}, 0); }},
         {"no debug starts", [&] { KvNative::DebugGetLines({}, {}, {}, 0, 1); }},
     };
@@ -181,7 +184,8 @@ TEST(KvNativeWrappers, SingleElementAccessorsReadOneEntryAtItsIndex) {
     KvNative::TrussSetFaces(truss, std::vector<int32_t>{0, 1, 2}, std::vector<int32_t>{0}, std::vector<float>{0}, 0, 1);
 
     const int32_t world = KvNative::CreateWorld();
-    const int32_t object = KvNative::WorldCreateObject(world, Mat4::TRS({5, 0, 0}, Platform::Quat::Identity(), {1, 1, 1}));
+    const int32_t object =
+        KvNative::WorldCreateObject(world, Mat4::TRS({5, 0, 0}, Platform::Quat::Identity(), {1, 1, 1}));
     const int32_t body = KvNative::WorldObjectAttachTruss(world, object, truss);
     ASSERT_NE(body, -1);
     std::vector<Vec3> all(3), velocities(3);
