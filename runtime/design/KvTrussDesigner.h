@@ -33,8 +33,6 @@ public:
 
     // The asset being edited, or null.
     KvTruss* trussData() const { return m_truss.get(); }
-    // Edits `_truss` from now on; the handles stay as they are.
-    void setTrussData(std::shared_ptr<KvTruss> _truss) { m_truss = std::move(_truss); }
 
     // Kept with the designer's data; nothing reads it.
     int32_t subObjects = 0;
