@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cstddef>
-#include <unordered_set>
+#include <map>
+#include <set>
 
 #include "runtime/design/KvTrussDesigner.h"
 
@@ -10,56 +12,107 @@
 
 namespace {
 
-using NodeSet = std::unordered_set<int32_t>;
+using Links = std::vector<std::unique_ptr<KvLinkHandle>>;
 
-// The place in `_remaining` of the next link of a group, or -1 when none fits:
-// links on a node of `_current` do not fit; one with both nodes in `_previous`
-// is taken at once, else the first with one node there, else the first.
-std::ptrdiff_t FindLink(const std::vector<std::unique_ptr<KvLinkHandle>>& _links,
-                        const std::vector<int32_t>& _remaining, const NodeSet& _previous, const NodeSet& _current) {
-    std::ptrdiff_t touching = -1;
-    std::ptrdiff_t first = -1;
-    for (std::size_t i = 0; i < _remaining.size(); ++i) {
-        const KvLinkHandle& link = *_links[_remaining[i]];
-        if (_current.contains(link.node0) || _current.contains(link.node1)) continue;
-        const bool in0 = _previous.contains(link.node0);
-        const bool in1 = _previous.contains(link.node1);
-        const auto place = static_cast<std::ptrdiff_t>(i);
-        if (in0 && in1) return place;
-        if ((in0 || in1) && touching < 0) touching = place;
-        if (first < 0) first = place;
+// The nodes of one group of four links: eight at the most.
+class GroupNodes {
+public:
+    bool Contains(int32_t _node) const { return std::find(m_nodes.begin(), m_nodes.end(), _node) != m_nodes.end(); }
+    void Insert(int32_t _node) {
+        if (!Contains(_node)) m_nodes.push_back(_node);
     }
-    return touching >= 0 ? touching : first;
-}
+    void Erase(int32_t _node) { std::erase(m_nodes, _node); }
+    void Clear() { m_nodes.clear(); }
+    const std::vector<int32_t>& nodes() const { return m_nodes; }
 
-// The old link indices in their new order: groups of four that share no node
-// for as long as they can be formed, then the rest in index order.
-std::vector<int32_t> RemapLinks(const std::vector<std::unique_ptr<KvLinkHandle>>& _links) {
-    std::vector<int32_t> remaining;
-    for (std::size_t i = 0; i < _links.size(); ++i) remaining.push_back(static_cast<int32_t>(i));
-    std::vector<int32_t> order;
-    NodeSet previous;
-    NodeSet current;
-    while (!remaining.empty()) {
-        for (int slot = 0; slot < 4; ++slot) {
-            const std::ptrdiff_t place = FindLink(_links, remaining, previous, current);
-            if (place < 0) {
-                order.insert(order.end(), remaining.begin(), remaining.end());
-                return order;
+private:
+    std::vector<int32_t> m_nodes;
+};
+
+// The new link order. Each slot of a group takes, among the remaining links
+// that use no node of the current group, the first whose two nodes are both in
+// the previous group, else the first with one node there, else the first; as
+// soon as no link fits, the rest follow in index order. Candidates on the
+// previous group's nodes are found through each node's remaining links, so a
+// slot costs the few links at sixteen nodes, not a walk over all links.
+class LinkGrouping {
+public:
+    explicit LinkGrouping(const Links& _links) : m_links(_links) {
+        for (std::size_t i = 0; i < _links.size(); ++i) {
+            const auto link = static_cast<int32_t>(i);
+            m_remaining.insert(m_remaining.end(), link);
+            m_atNode[_links[i]->node0].insert(link);
+            m_atNode[_links[i]->node1].insert(link);
+        }
+    }
+
+    // The old link indices in their new order.
+    std::vector<int32_t> Order() {
+        std::vector<int32_t> order;
+        while (!m_remaining.empty()) {
+            for (int slot = 0; slot < 4; ++slot) {
+                const int32_t link = FindLink();
+                if (link < 0) {
+                    order.insert(order.end(), m_remaining.begin(), m_remaining.end());
+                    return order;
+                }
+                order.push_back(link);
+                Take(link);
             }
-            const KvLinkHandle& link = *_links[remaining[static_cast<std::size_t>(place)]];
-            order.push_back(remaining[static_cast<std::size_t>(place)]);
-            remaining.erase(remaining.begin() + place);
-            for (int32_t node : {link.node0, link.node1}) {
-                current.insert(node);
-                previous.erase(node);
+            m_previous = m_current;
+            m_current.Clear();
+        }
+        return order;
+    }
+
+private:
+    const KvLinkHandle& At(int32_t _link) const { return *m_links[static_cast<std::size_t>(_link)]; }
+
+    bool Fits(int32_t _link) const {
+        return !m_current.Contains(At(_link).node0) && !m_current.Contains(At(_link).node1);
+    }
+
+    // The next link of the group, or -1 when none fits.
+    int32_t FindLink() const {
+        int32_t both = -1;
+        int32_t touching = -1;
+        for (int32_t node : m_previous.nodes()) {
+            auto at = m_atNode.find(node);
+            if (at == m_atNode.end()) continue;
+            for (int32_t link : at->second) {
+                if (both >= 0 && link >= both) break;
+                if (!Fits(link)) continue;
+                if (touching < 0 || link < touching) touching = link;
+                const KvLinkHandle& l = At(link);
+                if (m_previous.Contains(l.node0 == node ? l.node1 : l.node0)) {
+                    both = link;
+                    break;
+                }
             }
         }
-        previous = std::move(current);
-        current.clear();
+        if (both >= 0) return both;
+        if (touching >= 0) return touching;
+        for (int32_t link : m_remaining)
+            if (Fits(link)) return link;
+        return -1;
     }
-    return order;
-}
+
+    void Take(int32_t _link) {
+        m_remaining.erase(_link);
+        for (int32_t node : {At(_link).node0, At(_link).node1}) {
+            m_atNode[node].erase(_link);
+            m_current.Insert(node);
+            m_previous.Erase(node);
+        }
+    }
+
+    const Links& m_links;
+    std::set<int32_t> m_remaining;
+    // The remaining links at each node, in index order.
+    std::map<int32_t, std::set<int32_t>> m_atNode;
+    GroupNodes m_previous;
+    GroupNodes m_current;
+};
 
 // Old index to new index for indices in range; others stay as they are.
 struct Renumbering {
@@ -77,7 +130,7 @@ struct Renumbering {
 } // namespace
 
 void KvTrussDesigner::Optimize() {
-    const std::vector<int32_t> order = RemapLinks(links);
+    const std::vector<int32_t> order = LinkGrouping(links).Order();
 
     Renumbering newLink{std::vector<int32_t>(links.size())};
     for (std::size_t i = 0; i < order.size(); ++i) newLink.to[order[i]] = static_cast<int32_t>(i);

@@ -31,6 +31,8 @@ constexpr const char* Usage = "usage: bentfold-truss [--optimize] INPUT OUTPUT\n
 
 // A truss file is no larger than an OBJ mesh may be.
 constexpr std::uintmax_t MaxInputBytes = KvObjMesh::MaxBytes;
+// A car has a few thousand links; this is 32 for each of the most nodes a truss may have.
+constexpr int32_t MaxLinks = 32 * KvTrussCheck::MaxNodes;
 
 struct Failure {
     std::string path;
@@ -57,6 +59,18 @@ std::string ReadInput(const std::filesystem::path& _path) {
     return std::move(*text);
 }
 
+// The engine takes no truss that the game would refuse, nor one without links or
+// faces; and Optimize's time grows with the links times the links at a node.
+void CheckTruss(const KvTruss& _truss, const std::filesystem::path& _input) {
+    std::string problem = KvTrussCheck::Problem(_truss);
+    if (problem.empty() && _truss.linkCount() > MaxLinks)
+        problem = "it has " + std::to_string(_truss.linkCount()) + " links, more than the " + std::to_string(MaxLinks) +
+                  " allowed";
+    if (problem.empty() && (_truss.linkCount() == 0 || _truss.faceCount() == 0))
+        problem = "the truss it makes has no links or no faces, so the engine would not load it";
+    if (!problem.empty()) throw Failure{_input.string(), problem};
+}
+
 // The truss of an OBJ mesh or a truss file, as the designer writes it.
 std::shared_ptr<KvTruss> TrussOf(const std::filesystem::path& _input, bool _optimize) {
     const std::string text = ReadInput(_input);
@@ -78,20 +92,10 @@ std::shared_ptr<KvTruss> TrussOf(const std::filesystem::path& _input, bool _opti
 
     KvTrussDesigner designer(truss);
     if (mesh) designer.CreateFromMesh(*mesh);
-    if (_optimize) {
-        designer.Optimize();
-    } else {
-        designer.UpdateHandles();
-    }
+    designer.UpdateHandles();
+    CheckTruss(*truss, _input);
+    if (_optimize) designer.Optimize();
     return truss;
-}
-
-// The engine takes no truss that the game would refuse, nor one without links or faces.
-void CheckOutput(const KvTruss& _truss, const std::filesystem::path& _input) {
-    std::string problem = KvTrussCheck::Problem(_truss);
-    if (problem.empty() && (_truss.linkCount() == 0 || _truss.faceCount() == 0))
-        problem = "the truss it makes has no links or no faces, so the engine would not load it";
-    if (!problem.empty()) throw Failure{_input.string(), problem};
 }
 
 } // namespace
@@ -121,7 +125,6 @@ int main(int _argc, char** _argv) {
     try {
         const std::filesystem::path input = paths[0];
         std::shared_ptr<KvTruss> truss = TrussOf(input, optimize);
-        CheckOutput(*truss, input);
         if (!Platform::Files::ReplaceText(paths[1], KvTrussText::Write(*truss)))
             throw Failure{paths[1], "cannot be written"};
         std::cout << paths[1] << ": " << truss->nodeCount() << " nodes, " << truss->linkCount() << " links, "

@@ -18,6 +18,22 @@ namespace fs = std::filesystem;
 
 const std::string CubeObjPath = BENTFOLD_FIXTURES_DIR "/design/cube.obj";
 
+// A triangle whose first edge has `_links` links.
+std::string ManyLinks(int32_t _links) {
+    KvTruss truss;
+    truss.nodePosition = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    truss.nodeMass = {1, 1, 1};
+    truss.setLinkCount(_links);
+    for (int32_t i = 0; i < _links; ++i) {
+        truss.linkNodes[2 * i + 1] = 1;
+        truss.linkLength[i] = truss.linkStiffness[i] = truss.linkDamping[i] = truss.linkElastic[i] = 1;
+        truss.linkStretching[i] = truss.linkBreaking[i] = 1;
+    }
+    truss.faceNodes = {0, 1, 2};
+    truss.faceEnvelope = {0.1f};
+    return KvTrussText::Write(truss);
+}
+
 struct ToolRun {
     int status = -1;
     std::string out;
@@ -115,6 +131,7 @@ TEST_F(BentfoldTruss, BadFilesAreAnErrorLineAndStatusOneAndLeaveTheOutputAlone) 
          R"({"nodePosition": [{"x": 0, "y": 0, "z": 0}], "nodeMass": [1], "linkNodes": [0, 4],
              "linkLength": [1], "linkStiffness": [1], "linkDamping": [1], "linkElastic": [1]})",
          "linkNodes entry 1 is 4, outside the 1 nodes"},
+        {"too many links", "many.json", ManyLinks(16385), "it has 16385 links, more than the 16384 allowed"},
     };
     const std::string output = Write("kept.json", "old content");
     for (const auto& c : cases) {
