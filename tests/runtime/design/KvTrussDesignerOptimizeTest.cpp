@@ -4,6 +4,8 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <random>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -64,7 +66,69 @@ std::map<Key, Vec3> Simulate(const KvTruss& _truss, Vec3 _kicked, int _steps) {
     return byRest;
 }
 
+// The new link order written as plainly as it is defined: every slot walks all
+// remaining links.
+std::vector<int32_t> PlainOrder(const std::vector<std::pair<int32_t, int32_t>>& _links) {
+    std::vector<int32_t> remaining;
+    for (std::size_t i = 0; i < _links.size(); ++i) remaining.push_back(static_cast<int32_t>(i));
+    std::vector<int32_t> order;
+    std::set<int32_t> previous;
+    std::set<int32_t> current;
+    while (!remaining.empty()) {
+        for (int slot = 0; slot < 4; ++slot) {
+            int place = -1;
+            int touching = -1;
+            int first = -1;
+            for (std::size_t i = 0; i < remaining.size() && place < 0; ++i) {
+                auto [a, b] = _links[remaining[i]];
+                if (current.contains(a) || current.contains(b)) continue;
+                if (previous.contains(a) && previous.contains(b)) place = static_cast<int>(i);
+                if ((previous.contains(a) || previous.contains(b)) && touching < 0) touching = static_cast<int>(i);
+                if (first < 0) first = static_cast<int>(i);
+            }
+            if (place < 0) place = touching >= 0 ? touching : first;
+            if (place < 0) {
+                order.insert(order.end(), remaining.begin(), remaining.end());
+                return order;
+            }
+            auto [a, b] = _links[remaining[place]];
+            order.push_back(remaining[place]);
+            remaining.erase(remaining.begin() + place);
+            for (int32_t node : {a, b}) {
+                current.insert(node);
+                previous.erase(node);
+            }
+        }
+        previous = std::move(current);
+        current.clear();
+    }
+    return order;
+}
+
 } // namespace
+
+TEST(KvTrussDesignerOptimize, TheOrderIsTheGreedyGroupingOnRandomTrusses) {
+    std::mt19937 random(7);
+    for (int trial = 0; trial < 40; ++trial) {
+        const int32_t nodes = 3 + trial % 12;
+        std::uniform_int_distribution<int32_t> node(0, nodes - 1);
+        std::vector<std::pair<int32_t, int32_t>> links(static_cast<std::size_t>(5 + trial * 3));
+        // Some links join a node to itself, as a hand-edited file may.
+        for (auto& link : links) link = {node(random), node(random)};
+        auto truss = Chain(nodes, links);
+        KvTrussDesigner designer(truss);
+        designer.Optimize();
+
+        const std::vector<int32_t> order = PlainOrder(links);
+        ASSERT_EQ(truss->linkCount(), static_cast<int32_t>(order.size()));
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            // Node i of the chain sits at x = i, so positions name the old nodes.
+            const auto [a, b] = links[order[i]];
+            EXPECT_EQ(truss->nodePosition[truss->linkNodes[2 * i]].x, static_cast<float>(a)) << trial << " " << i;
+            EXPECT_EQ(truss->nodePosition[truss->linkNodes[2 * i + 1]].x, static_cast<float>(b)) << trial << " " << i;
+        }
+    }
+}
 
 TEST(KvTrussDesignerOptimize, LinksThatAllShareANodeKeepTheirOrder) {
     auto truss = Chain(5, {{3, 0}, {3, 1}, {3, 2}, {3, 4}});
