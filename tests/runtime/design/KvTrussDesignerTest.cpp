@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "../TrussFixture.h"
+#include "runtime/assets/KvTrussText.h"
 #include "runtime/design/KvTrussDesigner.h"
 
 using Platform::Vec3;
@@ -123,19 +124,8 @@ TEST(KvTrussDesigner, HandlesWrittenBackGiveTheSameAsset) {
     const KvTruss before = *truss;
     KvTrussDesigner designer(truss);
     designer.UpdateHandles();
-    EXPECT_EQ(truss->nodePosition, before.nodePosition);
-    EXPECT_EQ(truss->nodeMass, before.nodeMass);
-    EXPECT_EQ(truss->linkNodes, before.linkNodes);
-    EXPECT_EQ(truss->linkLength, before.linkLength);
-    EXPECT_EQ(truss->linkStiffness, before.linkStiffness);
-    EXPECT_EQ(truss->linkBreaking, before.linkBreaking);
-    EXPECT_EQ(truss->linkStretching, before.linkStretching);
-    EXPECT_EQ(truss->linkFlags, before.linkFlags);
-    EXPECT_EQ(truss->faceNodes, before.faceNodes);
-    EXPECT_EQ(truss->faceFlags, before.faceFlags);
-    EXPECT_EQ(truss->faceMatter, before.faceMatter);
-    EXPECT_EQ(truss->faceEnvelope, before.faceEnvelope);
-    EXPECT_EQ(truss->nodesSet, before.nodesSet);
+    // The text form holds every field, bit for bit.
+    EXPECT_EQ(KvTrussText::Write(*truss), KvTrussText::Write(before));
 }
 
 TEST(KvTrussDesigner, UpdateMeasuresRestLengthsFromTheNewPositionsAndFillsOptionalArrays) {
