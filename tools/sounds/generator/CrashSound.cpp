@@ -66,7 +66,7 @@ Signal CrashSound::Make(Strength _strength, int _rate) {
     for (std::size_t i = 0; i < sound.size(); ++i) {
         const double t = double(i) / double(_rate);
         const double envelope = SynthMath::SmoothStep(t / 0.002) * SynthMath::Exp(-t / r.thumpDecay);
-        sound[i] += envelope * SynthMath::Sin(SynthMath::TwoPi * phases[i]);
+        sound[i] += 0.7 * envelope * SynthMath::Sin(SynthMath::TwoPi * phases[i]);
     }
     // The blow itself: a burst of low noise.
     Signals::Add(sound,
@@ -82,11 +82,11 @@ Signal CrashSound::Make(Strength _strength, int _rate) {
             Signals::Filtered(Resonances::NoiseBurst(decayMs, 0.08, _rate, random),
                               Biquad::BandPass(random.Range(700, 4500), random.Range(2, 6), _rate), false);
         const double gain = random.Range(0.35, 1.0) * (1.0 - 0.6 * at / r.crunchSeconds);
-        Signals::Add(sound, grain, 1.4 * gain, Signals::Samples(at, _rate));
+        Signals::Add(sound, grain, 2.6 * gain, Signals::Samples(at, _rate));
     }
     // Panels ringing: one large, one small.
     Signals::Add(sound, Resonances::Ring(Panel(r.ringHertz, r.ringDecay, r.ringGain, random), r.seconds, _rate, random),
-                 1.0);
+                 1.5);
     Signals::Add(sound,
                  Resonances::Ring(Panel(r.ringHertz * 3.7, r.ringDecay * 0.5, r.ringGain * 0.6, random), r.seconds,
                                   _rate, random),

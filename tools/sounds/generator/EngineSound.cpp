@@ -9,7 +9,7 @@ namespace BentfoldSounds {
 namespace {
 
 // Firings while cranking or coasting are the compression's puffs, this strong.
-constexpr double CompressionStrength = 0.2;
+constexpr double CompressionStrength = 0.4;
 // The starter engages this long after the key turns (the solenoid's click comes first).
 constexpr double StarterDelay = 0.05;
 // The fuel is cut this long into the stop clip.
@@ -144,7 +144,9 @@ Signal EngineSound::Render(const Run& _run, int _rate, double _level, Random& _r
         Signals::Add(sound, Resonances::Through(excitation[bank], c.exhaust[bank], _rate, loop), 1.0);
     }
     Signal noise(length, 0.0);
-    for (std::size_t i = 0; i < length; ++i) noise[i] = _random.Signed() * (c.noiseFloor + noiseEnvelope[i]);
+    // The steady gas rush grows with the flow, so with the rpm.
+    for (std::size_t i = 0; i < length; ++i)
+        noise[i] = _random.Signed() * (c.noiseFloor * _run.rpm[i] / c.recordedRpm() + noiseEnvelope[i]);
     Signals::Add(sound, Signals::Filtered(noise, Biquad::BandPass(c.noiseHertz, c.noiseQ, _rate), loop), c.noiseGain);
     Signals::Filter(sound, Biquad::LowPass(c.mufflerHertz, 0.7071, _rate), loop);
     if (c.clatterGain > 0.0) {
@@ -209,9 +211,10 @@ Signal EngineSound::Start(int _rate) const {
         const double engaged =
             SynthMath::SmoothStep((t - StarterDelay) / 0.03) * (1.0 - SynthMath::SmoothStep((t - CrankEnd(c)) / 0.05));
         const double freewheel = t < CrankEnd(c) ? 0.0 : SynthMath::Exp(-(t - CrankEnd(c)) / 0.08);
-        const double gain = 0.22 * engaged + 0.06 * freewheel;
-        if (gain < 1e-6) continue;
         const double speed = engaged > 0.5 ? run.rpm[i] / c.crankRpm : 1.5 * freewheel;
+        // Louder as it runs free between compressions, labouring and lower against them.
+        const double gain = 0.13 * engaged * speed * speed + 0.05 * freewheel;
+        if (gain < 1e-6) continue;
         double whine = 0.0;
         for (int harmonic = 1; harmonic <= 6; ++harmonic)
             whine += SynthMath::Sin(SynthMath::TwoPi * phase * double(harmonic)) /
@@ -238,9 +241,11 @@ Signal EngineSound::Stop(int _rate) const {
     const Run run = CourseRun({standstill + StopTail, &StopRpm, &StopCombustion}, _rate, random);
     Signal sound = Render(run, _rate, Level(_rate), random);
     // The engine rocks back on its mounts as the crank stops against the last compression.
-    const std::size_t at = Signals::Samples(standstill - 0.03, _rate);
-    Signals::Add(sound, Resonances::Ring({{38, 0.09, 0.35}, {95, 0.05, 0.15}}, 0.4, _rate, random), 1.0, at);
-    Signals::Add(sound, Resonances::Click({{600, 4, 1.0}, {1400, 6, 0.5}}, 2.0, 0.1, _rate, random), 0.12, at);
+    double last = 0.0;
+    for (const Firing& firing : run.firings) last = std::fmax(last, firing.position);
+    const std::size_t at = std::size_t(last) + Signals::Samples(0.03, _rate);
+    Signals::Add(sound, Resonances::Ring({{55, 0.07, 0.1}, {130, 0.04, 0.06}}, 0.4, _rate, random), 1.0, at);
+    Signals::Add(sound, Resonances::Click({{600, 4, 1.0}, {1400, 6, 0.5}}, 2.0, 0.1, _rate, random), 0.1, at);
     Signals::Saturate(sound, c.drive);
     Signals::RemoveRumble(sound, 25.0, _rate, false);
     Signals::FadeIn(sound, 0.01, _rate);

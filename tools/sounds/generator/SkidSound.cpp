@@ -29,8 +29,8 @@ Signal Squeal(double _hertz, double _wander, double _jitter, int _rate, Random& 
 Signal SkidSound::Loop(int _rate) {
     Random random(0x534B'4944'0000'0001ull);
     const std::size_t length = Signals::Samples(Seconds, _rate);
-    const Signal first = Squeal(960.0, 0.035, 0.012, _rate, random);
-    const Signal second = Squeal(1370.0, 0.03, 0.016, _rate, random);
+    const Signal first = Squeal(960.0, 0.06, 0.025, _rate, random);
+    const Signal second = Squeal(1370.0, 0.05, 0.03, _rate, random);
     const Signal swell = Signals::Wander(length, 3.0, _rate, true, random);
     const Signal trade = Signals::Wander(length, 2.0, _rate, true, random);
     // Chatter: the rubber's stick and slip roughens the squeal at some 70 times a second.
@@ -47,7 +47,7 @@ Signal SkidSound::Loop(int _rate) {
     }
     Signal noise(length, 0.0);
     for (double& sample : noise) sample = random.Signed();
-    Signals::Add(sound, Signals::Filtered(noise, Biquad::BandPass(2600.0, 0.7, _rate), true), 0.5);
+    Signals::Add(sound, Signals::Filtered(noise, Biquad::BandPass(2600.0, 0.7, _rate), true), 0.35);
     Signals::Add(sound, Signals::Filtered(noise, Biquad::LowPass(260.0, 0.7071, _rate), true), 0.45);
     Signals::RemoveRumble(sound, 40.0, _rate, true);
     Signals::StartAtQuietest(sound, _rate);

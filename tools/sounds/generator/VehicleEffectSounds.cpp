@@ -10,7 +10,7 @@ Signal VehicleEffectSounds::GearShift(int _rate) {
     Signal sound = Signals::Silence(0.35, _rate);
     // A moment of silence first, so the clunk's attack is the only edge.
     const std::size_t lead = Signals::Samples(0.002, _rate);
-    Signals::Add(sound, Resonances::Ring({{75, 0.04, 0.6}, {160, 0.025, 0.3}}, 0.3, _rate, random), 1.0, lead);
+    Signals::Add(sound, Resonances::Ring({{75, 0.04, 0.25}, {160, 0.025, 0.2}}, 0.3, _rate, random), 1.0, lead);
     Signals::Add(sound, Resonances::Click({{1100, 6, 1.0}, {2300, 8, 0.6}, {4200, 10, 0.3}}, 1.2, 0.12, _rate, random),
                  1.0, lead);
     Signals::Add(sound, Resonances::Click({{800, 5, 1.0}, {1900, 7, 0.5}}, 2.0, 0.12, _rate, random), 0.5,
@@ -45,7 +45,7 @@ Signal VehicleEffectSounds::Siren(int _rate) {
     Signal hertz = Signals::Silence(2.0 * half, _rate);
     for (std::size_t i = 0; i < hertz.size(); ++i) {
         const double t = double(i) / double(_rate);
-        // High from the start, gliding down at half and back up round the loop's end.
+        // High for one half, low for the other, gliding between (round the loop's end too).
         const double down = SynthMath::SmoothStep((t - half) / glide);
         const double up = SynthMath::SmoothStep((t - 2.0 * half + glide) / glide);
         hertz[i] = high + (low - high) * (down - up);
