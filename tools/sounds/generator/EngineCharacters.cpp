@@ -40,18 +40,19 @@ EngineCharacter V8() {
     c.folder = "V8";
     c.seed = 0x5638'4352'4F53'5302ull;
     c.loopCycles = 25;
-    c.cylinders = Even(8, {0, 1, 1, 0, 1, 0, 0, 1}, {1.0, 0.95, 1.04, 0.97, 1.02, 0.94, 1.05, 0.99});
+    // The right bank's pipe is the longer and quieter one.
+    c.cylinders = Even(8, {0, 1, 1, 0, 1, 0, 0, 1}, {1.0, 0.66, 0.73, 0.97, 0.71, 0.94, 1.05, 0.69});
     c.pulseMs = 1.1;
     c.strengthSpread = 0.08;
     c.timingSpread = 1.5;
     c.exhaust[0] = {{105, 3.5, 0.55}, {320, 5, 0.8}, {880, 5, 0.5}, {2100, 4, 0.2}};
-    c.exhaust[1] = {{128, 3.5, 0.35}, {390, 5, 0.5}, {1060, 5, 0.3}, {2500, 4, 0.12}};
+    c.exhaust[1] = {{132, 4, 0.5}, {400, 5, 0.7}, {1080, 5, 0.4}, {2500, 4, 0.16}};
     c.bodyGain = 0.3;
     c.bodyHertz = 160;
     c.mufflerHertz = 2600;
     c.noiseGain = 0.3;
     c.noiseHertz = 1400;
-    c.drive = 1.6;
+    c.drive = 1.3;
     c.starterHertz = 150;
     c.crankRpm = 210;
     c.crankSeconds = 0.8;
