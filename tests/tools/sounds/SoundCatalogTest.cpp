@@ -11,6 +11,7 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/files/Files.h"
 #include "platform/scene/ContentFolder.h"
+#include "tools/sounds/generator/EngineCharacter.h"
 #include "tools/sounds/generator/SoundCatalog.h"
 #include "tools/sounds/generator/SoundMeasure.h"
 #include "tools/sounds/generator/TurnSignalSound.h"
@@ -34,7 +35,7 @@ const std::vector<SoundSpec>& Catalog() {
 
 } // namespace
 
-TEST(SoundCatalog, RegeneratedSoundsMatchTheCommittedFilesByte_for_byte) {
+TEST(SoundCatalog, RegeneratedSoundsMatchTheCommittedFilesByteForByte) {
     const fs::path folder = TempFolder("bentfold-sounds");
     ASSERT_TRUE(SoundCatalog::Write(folder.string(), nullptr));
     std::set<std::string> made;
@@ -134,5 +135,32 @@ TEST(SoundCatalog, TurnSignalTicksWhereTheBlinkerPhaseTurns) {
         const double tock = onset(start + 0.01 + cycle / 2, start + cycle, 0.05);
         EXPECT_GE(tock, start + 0.01 + cycle / 2);
         EXPECT_LT(tock, start + 0.0115 + cycle / 2);
+    }
+}
+
+// Each engine loop repeats once per four-stroke cycle at its recorded rpm (the loop holds whole
+// cycles), and half a firing interval later it looks nothing like itself.
+TEST(SoundCatalog, EngineLoopsRepeatEveryFourStrokeCycle) {
+    auto correlation = [](const std::vector<std::int16_t>& _pcm, std::size_t _lag) {
+        double same = 0.0, shifted = 0.0;
+        for (std::size_t i = 0; i < _pcm.size(); ++i) {
+            same += double(_pcm[i]) * _pcm[i];
+            shifted += double(_pcm[i]) * _pcm[(i + _lag) % _pcm.size()];
+        }
+        return shifted / same;
+    };
+    for (const EngineCharacter& engine : EngineCharacters::All()) {
+        const std::string path = "Audio/Engines/" + engine.folder + "/Loop";
+        const SoundSpec* spec = nullptr;
+        for (const SoundSpec& sound : Catalog())
+            if (sound.path == path) spec = &sound;
+        ASSERT_NE(spec, nullptr) << path;
+        const std::vector<std::int16_t> pcm = spec->Render();
+        const double cycle = 120.0 / engine.recordedRpm() * spec->rate;
+        EXPECT_NEAR(cycle * engine.loopCycles, double(pcm.size()), 1.0) << path;
+        const double firing = cycle / double(engine.cylinders.size());
+        const double once = correlation(pcm, std::size_t(std::lround(cycle)));
+        EXPECT_GE(once, 0.6) << path;
+        EXPECT_GT(once, correlation(pcm, std::size_t(std::lround(firing / 2.0))) + 0.3) << path;
     }
 }
