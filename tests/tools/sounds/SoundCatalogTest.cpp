@@ -6,6 +6,8 @@
 #include <set>
 #include <string>
 
+#include <unistd.h>
+
 #include "platform/assets/Resources.h"
 #include "platform/assets/TextAsset.h"
 #include "platform/audio/AudioClip.h"
