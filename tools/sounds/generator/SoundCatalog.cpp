@@ -24,8 +24,6 @@ constexpr int PlainRate = 22050;
 
 std::vector<std::int16_t> SoundSpec::Render() const { return WavFile::Quantize(make(rate)); }
 
-std::vector<std::uint8_t> SoundSpec::Encode() const { return WavFile::Encode(Render(), rate); }
-
 std::vector<SoundSpec> SoundCatalog::All() {
     std::vector<SoundSpec> sounds;
     sounds.push_back({"Audio/TurnSignal", PlainRate, true, &TurnSignalSound::Make});

@@ -20,7 +20,6 @@ struct SoundSpec {
     // Inside the content folder.
     std::string file() const { return "resources/" + path + ".wav"; }
     std::vector<std::int16_t> Render() const;
-    std::vector<std::uint8_t> Encode() const;
 };
 
 struct SoundCatalog {
