@@ -8,7 +8,27 @@
 
 namespace Platform {
 
-bool TerrainData::SetHeights(int _sizeX, int _sizeZ, std::vector<float> _heights) {
+uint64_t TerrainData::NextId() {
+    static uint64_t s_last = 0;
+    return ++s_last;
+}
+
+TerrainData::TerrainData(int _resolution, std::span<const float> _heights, Vec3 _extents) {
+    setExtents(_extents);
+    SetHeights(_resolution, _resolution, std::vector<float>(_heights.begin(), _heights.end()));
+}
+
+void TerrainData::SurfaceChanged() {
+    ++m_version;
+    m_id = NextId();
+}
+
+void TerrainData::setExtents(Vec3 _extents) {
+    m_extents = {std::fabs(_extents.x), std::fabs(_extents.y), std::fabs(_extents.z)};
+    SurfaceChanged();
+}
+
+bool TerrainData::SetHeights(int _sizeX, int _sizeZ, const std::vector<float>& _heights) {
     if (_sizeX < 2 || _sizeZ < 2 ||
         _heights.size() != static_cast<std::size_t>(_sizeX) * static_cast<std::size_t>(_sizeZ)) {
         Log::Error("[Terrain] " + std::to_string(_heights.size()) + " heights for " + std::to_string(_sizeX) + " by " +
@@ -17,22 +37,25 @@ bool TerrainData::SetHeights(int _sizeX, int _sizeZ, std::vector<float> _heights
     }
     m_sizeX = _sizeX;
     m_sizeZ = _sizeZ;
-    m_heights = std::move(_heights);
+    // Every reader takes heights as 0..1: Bullet's heightfield is built on that range.
+    m_heights.clear();
+    m_heights.reserve(_heights.size());
+    for (float height : _heights) m_heights.push_back(std::isnan(height) ? 0.0f : std::clamp(height, 0.0f, 1.0f));
     m_detailDensity.clear();
-    ++m_version;
+    SurfaceChanged();
     return true;
 }
 
 Vec3 TerrainData::Point(int _x, int _z) const {
     // The physics terrain's formula, so that rendered and colliding surfaces agree.
-    return {extents.x * (static_cast<float>(_x) / static_cast<float>(m_sizeX - 1)), GetHeight(_x, _z) * extents.y,
-            extents.z * (static_cast<float>(_z) / static_cast<float>(m_sizeZ - 1))};
+    return {m_extents.x * (static_cast<float>(_x) / static_cast<float>(m_sizeX - 1)), GetHeight(_x, _z) * m_extents.y,
+            m_extents.z * (static_cast<float>(_z) / static_cast<float>(m_sizeZ - 1))};
 }
 
 float TerrainData::SampleHeight(float _x, float _z) const {
     if (m_sizeX < 2 || m_sizeZ < 2) return 0.0f;
-    float gx = std::clamp(_x / extents.x * static_cast<float>(m_sizeX - 1), 0.0f, static_cast<float>(m_sizeX - 1));
-    float gz = std::clamp(_z / extents.z * static_cast<float>(m_sizeZ - 1), 0.0f, static_cast<float>(m_sizeZ - 1));
+    float gx = std::clamp(_x / m_extents.x * static_cast<float>(m_sizeX - 1), 0.0f, static_cast<float>(m_sizeX - 1));
+    float gz = std::clamp(_z / m_extents.z * static_cast<float>(m_sizeZ - 1), 0.0f, static_cast<float>(m_sizeZ - 1));
     if (std::isnan(gx) || std::isnan(gz)) return 0.0f;
     int x = std::min(static_cast<int>(gx), m_sizeX - 2);
     int z = std::min(static_cast<int>(gz), m_sizeZ - 2);
@@ -40,7 +63,7 @@ float TerrainData::SampleHeight(float _x, float _z) const {
     float h00 = GetHeight(x, z), h10 = GetHeight(x + 1, z), h01 = GetHeight(x, z + 1), h11 = GetHeight(x + 1, z + 1);
     // Below the diagonal the triangle (x,z)-(x+1,z)-(x+1,z+1), above it (x,z)-(x+1,z+1)-(x,z+1).
     float h = fx >= fz ? h00 + (h10 - h00) * fx + (h11 - h10) * fz : h00 + (h11 - h01) * fx + (h01 - h00) * fz;
-    return h * extents.y;
+    return h * m_extents.y;
 }
 
 Vec3 TerrainData::Normal(int _x, int _z) const {

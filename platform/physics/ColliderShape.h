@@ -8,7 +8,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "platform/base/Vec3.h"
-#include "platform/physics/TerrainData.h"
+#include "platform/base/TerrainData.h"
 
 namespace Platform {
 

@@ -14,17 +14,17 @@ void TerrainCollider::setTerrainData(std::shared_ptr<const TerrainData> _terrain
 }
 
 std::unique_ptr<ColliderShape> TerrainCollider::BuildShape(Vec3 _scale) const {
-    if (!m_terrainData || m_terrainData->heightmapResolution() < 2) return nullptr;
+    if (!m_terrainData || m_terrainData->sizeX() < 2 || m_terrainData->sizeZ() < 2) return nullptr;
     const TerrainData& data = *m_terrainData;
-    int resolution = data.heightmapResolution();
-    Vec3 size = data.size();
+    Vec3 size = data.extents();
     auto built = std::make_unique<ColliderShape>();
     built->terrain = m_terrainData;
     // Normalised heights between 0 and 1; the scaling turns samples and heights into metres.
-    auto field = std::make_unique<btHeightfieldTerrainShape>(resolution, resolution, data.heights().data(), 0.0f, 1.0f,
-                                                             1, false);
-    float cells = static_cast<float>(resolution - 1);
-    field->setLocalScaling(btVector3(size.x / cells * _scale.x, size.y * _scale.y, size.z / cells * _scale.z));
+    auto field = std::make_unique<btHeightfieldTerrainShape>(data.sizeX(), data.sizeZ(), data.heights().data(), 0.0f,
+                                                             1.0f, 1, false);
+    float cellsX = static_cast<float>(data.sizeX() - 1);
+    float cellsZ = static_cast<float>(data.sizeZ() - 1);
+    field->setLocalScaling(btVector3(size.x / cellsX * _scale.x, size.y * _scale.y, size.z / cellsZ * _scale.z));
     built->shape = std::move(field);
     // Bullet centres a heightfield on the middle of its box; the first sample sits at the origin.
     built->offset = size * 0.5f;

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "platform/physics/Collider.h"
-#include "platform/physics/TerrainData.h"
+#include "platform/base/TerrainData.h"
 
 namespace Platform {
 

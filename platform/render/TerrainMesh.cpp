@@ -54,8 +54,8 @@ std::shared_ptr<Mesh> TerrainMesh::BuildGrass(const TerrainData& _data, const Gr
                                               int _x1, int _z1) {
     const std::vector<float>& density = _data.detailDensity();
     if (density.empty() || _grass.density <= 0.0f || _grass.height <= 0.0f) return nullptr;
-    float cellX = _data.extents.x / static_cast<float>(_data.sizeX() - 1);
-    float cellZ = _data.extents.z / static_cast<float>(_data.sizeZ() - 1);
+    float cellX = _data.extents().x / static_cast<float>(_data.sizeX() - 1);
+    float cellZ = _data.extents().z / static_cast<float>(_data.sizeZ() - 1);
     float area = std::fabs(cellX * cellZ);
     MeshArrays grass;
     std::vector<Vec3>& positions = grass.positions;

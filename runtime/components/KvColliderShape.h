@@ -5,7 +5,7 @@
 
 #include "platform/base/Mesh.h"
 #include "platform/base/Vec3.h"
-#include "platform/physics/TerrainData.h"
+#include "platform/base/TerrainData.h"
 
 namespace Platform {
 class GameObject;

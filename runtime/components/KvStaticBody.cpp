@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/render/MeshFilter.h"
+#include "platform/render/Terrain.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SettingsReader.h"
 #include "runtime/native/KvNative.h"
@@ -24,6 +25,9 @@ void KvStaticBody::Reset() {
     } else if (auto* filter = gameObject().GetComponent<Platform::MeshFilter>(); filter && filter->sharedMesh()) {
         collision = CollisionType::Mesh;
         mesh = filter->sharedMesh();
+    } else if (auto* rendered = gameObject().GetComponent<Platform::Terrain>(); rendered && rendered->terrainData) {
+        collision = CollisionType::Terrain;
+        terrain = rendered->terrainData;
     }
 }
 

@@ -5,7 +5,7 @@
 
 #include "platform/base/Mesh.h"
 #include "platform/base/Vec3.h"
-#include "platform/physics/TerrainData.h"
+#include "platform/base/TerrainData.h"
 #include "runtime/components/KvBody.h"
 #include "runtime/components/KvBodyShape.h"
 
@@ -41,8 +41,8 @@ public:
     KvColliderShape DetectCollisionType() const;
 
     // Tools' hooks: Inherit with an engine collider, else Mesh with the mesh
-    // filter's mesh, else unchanged (a terrain comes through its
-    // terrain collider); validation holds the margin and capsule.
+    // filter's mesh, else Terrain with the rendered terrain's data, else
+    // unchanged; validation holds the margin and capsule.
     void Reset() override;
     void Validate() override;
 

@@ -6,7 +6,7 @@
 #include "platform/base/Log.h"
 #include "platform/base/Mat3.h"
 #include "platform/base/Mesh.h"
-#include "platform/physics/TerrainData.h"
+#include "platform/base/TerrainData.h"
 #include "runtime/assets/KvMatter.h"
 #include "runtime/assets/KvTruss.h"
 #include "runtime/assets/KvTrussCheck.h"
@@ -133,12 +133,12 @@ void FillMesh(int32_t _id, const Platform::Mesh& _mesh) {
 }
 
 void FillTerrain(int32_t _id, const Platform::TerrainData& _data) {
-    const int32_t r = _data.heightmapResolution();
-    if (r > 0) {
-        KvNative::TerrainSetHeightmapSize(_id, r, r);
-        KvNative::TerrainSetHeightmap(_id, _data.heights(), 0, 0, r, r);
+    const int32_t x = _data.sizeX(), z = _data.sizeZ();
+    if (x > 0 && z > 0) {
+        KvNative::TerrainSetHeightmapSize(_id, x, z);
+        KvNative::TerrainSetHeightmap(_id, _data.heights(), 0, 0, x, z);
     }
-    KvNative::TerrainSetExtents(_id, _data.size());
+    KvNative::TerrainSetExtents(_id, _data.extents());
 }
 
 void FillMatter(int32_t _id, KvMatter& _matter) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "platform/base/Log.h"
@@ -15,7 +16,7 @@ namespace {
 // 3 by 3 samples over 20 m by 10 m, heights scaled by 4 m.
 TerrainData Hill() {
     TerrainData data;
-    data.extents = {20.0f, 4.0f, 10.0f};
+    data.setExtents({20.0f, 4.0f, 10.0f});
     data.SetHeights(3, 3, {0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.5f, 0.0f, 0.25f, 0.0f});
     return data;
 }
@@ -66,4 +67,27 @@ TEST(TerrainData, RefusesMismatchedSizes) {
     // New heights drop the grass, whose size they may no longer match.
     EXPECT_TRUE(data.SetHeights(2, 2, {0.0f, 0.0f, 0.0f, 0.0f}));
     EXPECT_TRUE(data.detailDensity().empty());
+}
+
+TEST(TerrainData, ItsIdNamesTheSurfaceAndChangesWithIt) {
+    TerrainData data = Hill();
+    const TerrainData copy = data;
+    EXPECT_EQ(copy.id(), data.id());
+    const uint64_t before = data.id();
+    data.SetDetailDensity(std::vector<float>(9, 0.5f));
+    EXPECT_EQ(data.id(), before) << "grass is not part of the surface";
+    data.SetHeights(3, 3, std::vector<float>(9, 0.25f));
+    EXPECT_NE(data.id(), before);
+    const uint64_t reshaped = data.id();
+    data.setExtents({1.0f, 1.0f, 1.0f});
+    EXPECT_NE(data.id(), reshaped);
+    EXPECT_EQ(copy.id(), before);
+    EXPECT_NE(TerrainData().id(), TerrainData().id());
+}
+
+TEST(TerrainData, HeightsAreHeldToTheUnitRangeAndExtentsPositive) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const TerrainData data(2, std::vector<float>{-1.0f, 2.0f, nan, 0.5f}, {2.0f, -4.0f, 2.0f});
+    EXPECT_EQ(data.heights(), (std::vector<float>{0.0f, 1.0f, 0.0f, 0.5f}));
+    ExpectNear(data.extents(), {2.0f, 4.0f, 2.0f});
 }

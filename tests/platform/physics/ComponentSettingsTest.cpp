@@ -48,8 +48,8 @@ TEST_F(PhysicsComponentSettings, FilesSetTheCollidersAndTheBody) {
     EXPECT_EQ(mesh->indices(), (std::vector<int>{0, 2, 1}));
     auto* terrain = object.GetComponent<TerrainCollider>();
     ASSERT_TRUE(terrain->terrainData());
-    EXPECT_EQ(terrain->terrainData()->heightmapResolution(), 2);
-    EXPECT_EQ(terrain->terrainData()->size().x, 4.0f);
+    EXPECT_EQ(terrain->terrainData()->sizeX(), 2);
+    EXPECT_EQ(terrain->terrainData()->extents().x, 4.0f);
 }
 
 TEST_F(PhysicsComponentSettings, BadValuesAreWarnedAndKeepTheDefaults) {

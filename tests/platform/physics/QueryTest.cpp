@@ -348,8 +348,8 @@ TEST_F(PhysicsScene, TerrainDataRefusesABadHeightmap) {
     LogCapture capture;
     TerrainData tooSmall(1, std::vector<float>{0.5f}, {1.0f, 1.0f, 1.0f});
     TerrainData wrongCount(3, std::vector<float>(8, 0.5f), {1.0f, 1.0f, 1.0f});
-    EXPECT_EQ(tooSmall.heightmapResolution(), 0);
-    EXPECT_EQ(wrongCount.heightmapResolution(), 0);
+    EXPECT_EQ(tooSmall.sizeX(), 0);
+    EXPECT_EQ(wrongCount.sizeX(), 0);
     EXPECT_TRUE(wrongCount.heights().empty());
     EXPECT_EQ(capture.Count(LogLevel::Error), 2);
 
@@ -357,11 +357,27 @@ TEST_F(PhysicsScene, TerrainDataRefusesABadHeightmap) {
     float nan = std::numeric_limits<float>::quiet_NaN();
     TerrainData held(2, std::vector<float>{-1.0f, 2.0f, nan, 0.5f}, {2.0f, -4.0f, 2.0f});
     EXPECT_EQ(held.heights(), (std::vector<float>{0.0f, 1.0f, 0.0f, 0.5f}));
-    EXPECT_EQ(held.size(), (Vec3{2.0f, 4.0f, 2.0f}));
+    EXPECT_EQ(held.extents(), (Vec3{2.0f, 4.0f, 2.0f}));
 
     // An empty terrain has no surface.
     auto& terrain = Object("terrain", {0.0f, 0.0f, 0.0f}).AddComponent<TerrainCollider>();
     terrain.setTerrainData(std::make_shared<TerrainData>(tooSmall));
     RaycastHit hit;
     EXPECT_FALSE(Physics::Raycast({0.5f, 10.0f, 0.5f}, Down, hit, 100.0f));
+}
+
+TEST_F(PhysicsScene, ATerrainOfUnequalSidesKeepsItsRowsAndColumns) {
+    // 3 samples along x over 4 m, 5 along z over 8 m; heights rise along z only.
+    auto data = std::make_shared<TerrainData>();
+    data->setExtents({4.0f, 2.0f, 8.0f});
+    std::vector<float> heights;
+    for (int z = 0; z < 5; ++z)
+        for (int x = 0; x < 3; ++x) heights.push_back(static_cast<float>(z) / 4.0f);
+    ASSERT_TRUE(data->SetHeights(3, 5, heights));
+    Object("terrain", {0.0f, 0.0f, 0.0f}).AddComponent<TerrainCollider>().setTerrainData(data);
+    for (Vec3 at : {Vec3{1.0f, 0.0f, 1.0f}, Vec3{3.5f, 0.0f, 5.0f}, Vec3{2.0f, 0.0f, 7.5f}}) {
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast({at.x, 10.0f, at.z}, Down, hit, 100.0f)) << at.x << " " << at.z;
+        EXPECT_NEAR(hit.point.y, data->SampleHeight(at.x, at.z), 1e-3f) << at.x << " " << at.z;
+    }
 }

@@ -359,7 +359,7 @@ TEST(Strips, LineInTheObjectsFrameOrTheWorld) {
 
 TEST(TerrainMeshes, GroundUsesTheCollisionSplitFacingUp) {
     TerrainData data;
-    data.extents = {4.0f, 2.0f, 4.0f};
+    data.setExtents({4.0f, 2.0f, 4.0f});
     data.SetHeights(3, 3, {0, 0, 0, 0, 1, 0, 0, 0, 0});
     std::shared_ptr<Mesh> ground = TerrainMesh::BuildGround(data, 0, 0, 2, 2);
     ASSERT_EQ(ground->vertexCount(), 9);
@@ -378,7 +378,7 @@ TEST(TerrainMeshes, GroundUsesTheCollisionSplitFacingUp) {
 
 TEST(TerrainMeshes, GrassGrowsWhereTheDensityAsksAndTheSameEachTime) {
     TerrainData data;
-    data.extents = {10.0f, 1.0f, 10.0f};
+    data.setExtents({10.0f, 1.0f, 10.0f});
     data.SetHeights(3, 3, std::vector<float>(9, 0.5f));
     data.SetDetailDensity({1, 1, 0, 1, 1, 0, 0, 0, 0});
     GrassLook look;

@@ -59,7 +59,7 @@ Terrain& AddTerrain() {
             grass.push_back(fz < 0.45f ? 1.0f : 0.0f);
         }
     }
-    data->extents = {64.0f, 3.0f, 64.0f};
+    data->setExtents({64.0f, 3.0f, 64.0f});
     data->SetHeights(size, size, heights);
     data->SetDetailDensity(grass);
     GameObject& object = GameObject::Create("Map");

@@ -4,6 +4,8 @@
 
 #include "SoftScene.h"
 #include "platform/base/Log.h"
+#include "platform/base/TerrainData.h"
+#include "platform/render/Terrain.h"
 #include "runtime/components/KvPhysics.h"
 
 using namespace ComponentTest;
@@ -173,6 +175,32 @@ TEST_F(KvBodyTest, TheToolsHooksResetAndValidate) {
     ground.Validate();
     EXPECT_EQ(ground.shapeSize.y, 1.0f);
     EXPECT_EQ(ground.margin, 0.001f);
+}
+
+TEST_F(KvBodyTest, AStaticBodyOnARenderedTerrainCollidesWithThatSurface) {
+    StepSettings();
+    // Not square, so rows and columns cannot be swapped unnoticed.
+    auto data = std::make_shared<Platform::TerrainData>();
+    data->setExtents({8.0f, 2.0f, 6.0f});
+    data->SetHeights(3, 4, {0.0f, 0.5f, 1.0f, 0.0f, 0.5f, 1.0f, 0.25f, 0.25f, 0.25f, 0.0f, 0.0f, 0.0f});
+    Platform::GameObject& object = Platform::GameObject::Create("Hills");
+    object.SetActive(false);
+    object.AddComponent<Platform::Terrain>().terrainData = data;
+    KvStaticBody& ground = object.AddComponent<KvStaticBody>();
+    ground.Reset();
+    ASSERT_EQ(ground.collision, KvStaticBody::CollisionType::Terrain);
+    EXPECT_EQ(ground.terrain, data);
+    object.SetActive(true);
+    Steps(1);
+    for (Vec3 at : {Vec3{1.0f, 0.0f, 1.0f}, Vec3{6.0f, 0.0f, 1.5f}, Vec3{3.0f, 0.0f, 4.5f}}) {
+        KvBody* hit = nullptr;
+        Vec3 point, normal;
+        int32_t face = -1;
+        ASSERT_TRUE(KvPhysics::RayCast({at.x, 10.0f, at.z}, {0.0f, -1.0f, 0.0f}, 20.0f, nullptr, hit, point, normal, face))
+            << at.x << " " << at.z;
+        EXPECT_EQ(hit, &ground);
+        EXPECT_NEAR(point.y, data->SampleHeight(at.x, at.z), 1e-3f) << at.x << " " << at.z;
+    }
 }
 
 TEST_F(KvBodyTest, AMovedStaticBodyTakesItsColliderAlongAtTheNextStep) {

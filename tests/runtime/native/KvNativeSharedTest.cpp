@@ -5,7 +5,7 @@
 #include "../TrussFixture.h"
 #include "platform/base/Log.h"
 #include "platform/base/Mesh.h"
-#include "platform/physics/TerrainData.h"
+#include "platform/base/TerrainData.h"
 #include "runtime/assets/KvMatter.h"
 #include "runtime/native/KvNative.h"
 
@@ -169,6 +169,23 @@ TEST(KvNativeShared, TerrainTakesHeightsAndSize) {
     KvNative::ReleaseTerrain(id);
     KvNative::ReleaseTerrain(id);
     EXPECT_FALSE(KvNative::TerrainExists(id));
+}
+
+TEST(KvNativeShared, ATerrainWhoseSurfaceChangedIsANewRecordWithTheNewSurface) {
+    Platform::TerrainData data(2, std::vector<float>(4, 0.5f), {10.0f, 3.0f, 20.0f});
+    const int32_t first = KvNative::CreateTerrain(data);
+    data.SetHeights(3, 2, {0.0f, 0.5f, 1.0f, 1.0f, 0.5f, 0.0f});
+    const int32_t second = KvNative::CreateTerrain(data);
+    EXPECT_NE(second, first);
+    int32_t x = 0, z = 0;
+    KvNative::TerrainGetHeightmapSize(second, x, z);
+    EXPECT_EQ(x, 3);
+    EXPECT_EQ(z, 2);
+    std::vector<float> back(6);
+    KvNative::TerrainGetHeightmap(second, back, 0, 0, 3, 2);
+    EXPECT_EQ(back, data.heights());
+    KvNative::ReleaseTerrain(second);
+    KvNative::ReleaseTerrain(first);
 }
 
 TEST(KvNativeShared, BoxCapsuleAndSphereBecomePrivateConvexes) {
