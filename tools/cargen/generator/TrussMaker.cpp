@@ -20,8 +20,6 @@ int32_t TrussMaker::Link(int32_t _node0, int32_t _node1, const CarDescription::S
     link.damping = _spring.damping;
     link.elastic = _spring.elastic;
     link.stretching = _spring.stretching;
-    // The designer's breaking value mirrors the elastic range; nothing reads it at run time.
-    link.breaking = _spring.elastic;
     m_linkPairs.push_back(key);
     return link.index;
 }
