@@ -63,7 +63,7 @@ TEST(CarPhysics, TheCarSettlesOnItsWheelsAtItsRideHeightWithoutDenting) {
 
     // The tyres give 2.5 to 3 cm under the car (the front ones more: the car
     // is nose-heavy); that includes the 1 cm contact margins of tyre and
-    // floor. The floor pan sags about 2 cm between the axles.
+    // floor. The floor pan sits about 1.5 cm low between the axles.
     const CarDescription::Wheel& wheel = car.description.wheel;
     for (std::size_t k = 0; k < rig.wheels.size(); ++k) {
         const float deflection = wheel.radius - HubHeight(rig, rig.wheels[k]);

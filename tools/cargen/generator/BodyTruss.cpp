@@ -79,14 +79,15 @@ Lattice BuildLattice(const CarDescription& _car, TrussMaker& _maker, float _node
     return grid;
 }
 
-// Ties a node into the lattice with links to its four nearest lattice nodes.
+// Ties a node into the lattice with links to its eight nearest lattice nodes
+// (fewer let the floor sag between the axles under the car's weight).
 void Anchor(TrussMaker& _maker, const Lattice& _grid, int32_t _node, const CarDescription::Spring& _spring) {
     std::vector<int32_t> order = _grid.nodes;
     const Vec3 p = _maker.Position(_node);
     std::stable_sort(order.begin(), order.end(), [&](int32_t _a, int32_t _b) {
         return LengthSquared(_maker.Position(_a) - p) < LengthSquared(_maker.Position(_b) - p);
     });
-    for (std::size_t i = 0; i < 4 && i < order.size(); ++i) _maker.Link(_node, order[i], _spring);
+    for (std::size_t i = 0; i < 8 && i < order.size(); ++i) _maker.Link(_node, order[i], _spring);
 }
 
 int Station(const CarDescription& _car, const Lattice& _grid, float _z) {
