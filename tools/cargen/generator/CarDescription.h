@@ -36,17 +36,19 @@ struct CarDescription {
     };
 
     struct Wheel {
-        float radius = 0.29f;           // m, unloaded
-        float width = 0.185f;           // m, also the distance of the two hub nodes
-        float rimRadius = 0.18f;        // m, for the mesh
-        float mass = 16.0f;             // kg
-        float hubMass = 3.0f;           // kg of each hub node
-        int segments = 16;              // nodes around each side of the tread
-        float deflection = 0.02f;       // m the loaded tyre is designed to give
+        float radius = 0.29f;    // m, unloaded
+        float width = 0.185f;    // m, also the distance of the two hub nodes
+        float rimRadius = 0.18f; // m, for the mesh
+        float mass = 16.0f;      // kg
+        float hubMass = 3.0f;    // kg of each hub node
+        int segments = 16;       // nodes around each side of the tread
+        // m the wheel centre sits below its unloaded radius under the car, the
+        // contact margins of tyre and ground (1 cm each) included.
+        float deflection = 0.03f;
         float envelope = 0.15f;         // m of skin reach of each surface face
         float snapStrength = 120000.0f; // N each hub snap holds before the wheel comes off
-        Spring tread{60000.0f, 60.0f, 0.2f, 0.5f};
-        Spring spoke{30000.0f, 40.0f, 0.2f, 0.5f};
+        Spring tread{100000.0f, 80.0f, 0.2f, 0.5f};
+        Spring spoke{300000.0f, 60.0f, 0.2f, 0.5f};
     };
 
     std::string id;
