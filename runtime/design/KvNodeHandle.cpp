@@ -1,0 +1,3 @@
+#include "runtime/design/KvNodeHandle.h"
+
+std::string KvNodeHandle::Name() const { return "N(" + std::to_string(index) + ")"; }
