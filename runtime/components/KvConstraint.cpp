@@ -85,13 +85,15 @@ void KvConstraint::Break() {
 }
 
 // The instances go with the attached body's engine object, so a body taken
-// down (or a world gone) counts as no joint and no motor.
-bool KvConstraint::JointLives() const {
-    return m_attachedBody && m_attachedBody->exists() && KvNative::JointExists(m_jointID);
+// down (or a world gone, or an object made anew) counts as no joint and no motor.
+bool KvConstraint::AttachedObjectLives() const {
+    return m_attachedBody && m_attachedBody->objectID() == m_attachedObjectID && m_attachedBody->exists();
 }
 
+bool KvConstraint::JointLives() const { return AttachedObjectLives() && KvNative::JointExists(m_jointID); }
+
 bool KvConstraint::MotorLives() const {
-    return m_attachedBody && m_attachedBody->exists() && KvNative::MotorExists(m_motorID) && m_motorInstanceID != -1;
+    return AttachedObjectLives() && KvNative::MotorExists(m_motorID) && m_motorInstanceID != -1;
 }
 
 void KvConstraint::Setup(KvBody* _baseBody, std::vector<Snap> _snaps, bool _disableCollision, bool _enableMotor,
@@ -151,6 +153,7 @@ void KvConstraint::CreateConstraint() {
     m_startMatrix = base ? base->transform().worldToLocalMatrix() * transform().localToWorldMatrix()
                          : transform().localToWorldMatrix();
     m_attachedBody = gameObject().GetComponent<KvSoftBody>();
+    m_attachedObjectID = m_attachedBody->objectID();
     m_jointID = KvNative::CreateJoint();
     KvNative::JointSetFlags(m_jointID, m_disableCollision ? 1 : 0);
     for (const Snap& snap : m_snaps) AddSnap(snap);
@@ -235,7 +238,7 @@ void KvConstraint::CreateMotor() {
 void KvConstraint::DestroyConstraint() {
     KvSoftBody* body = m_attachedBody.get();
     if (!body) return;
-    const bool lives = body->exists();
+    const bool lives = AttachedObjectLives();
     if (lives) KvNative::WorldObjectDetachJoint(body->worldID(), body->objectID(), m_jointInstanceID);
     if (KvNative::JointExists(m_jointID)) KvNative::DestroyJoint(m_jointID);
     if (lives && m_motorInstanceID != -1)

@@ -105,9 +105,10 @@ private:
     void AddPointSnaps(const Snap& _snap, const std::vector<int32_t>& _nodes);
     void AddBaseSnap(const Snap& _snap, int32_t _node);
     void CreateMotor();
-    // The motor record and its instance live (the attached body's object with it).
+    // The records and their instances live (the attached body's object with them).
     bool MotorLives() const;
     bool JointLives() const;
+    bool AttachedObjectLives() const;
 
     Platform::Ptr<KvBody> m_baseBody;
     bool m_disableCollision = true;
@@ -122,6 +123,8 @@ private:
     int32_t m_motorID = -1;
     int32_t m_motorInstanceID = -1;
     Platform::Ptr<KvSoftBody> m_attachedBody;
+    // The attached body's engine object at creation, which carries the instances.
+    int32_t m_attachedObjectID = -1;
     bool m_wasBroken = false;
     Platform::Mat4 m_startMatrix = Platform::Mat4::Identity();
 };

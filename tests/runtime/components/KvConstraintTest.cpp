@@ -132,6 +132,32 @@ TEST_F(KvConstraintTest, BreakRaisesOnBreakOnceAfterTheNextStep) {
     EXPECT_LT(pin.attachedBody()->nodePosition()[2].y, FramePosition.y);
 }
 
+// The instances go with the wheel's engine object: taken down and made anew,
+// the wheel is free and its constraint says so once, without engine errors.
+TEST_F(KvConstraintTest, AnAttachedBodyMadeAnewLeavesTheJointBrokenAndQuiet) {
+    StepSettings();
+    KvSoftBody& frame = *PinnedFrame().attachedBody();
+    KvConstraint& wheel = WheelOn(frame, 3.0f, 10.0f);
+    int breaks = 0;
+    wheel.onBreak.Add([&] { ++breaks; });
+    Steps(5);
+    Platform::LogCapture log;
+    KvSoftBody& body = *wheel.attachedBody();
+    body.setEnabled(false);
+    EXPECT_TRUE(wheel.isBroken());
+    wheel.setMotorRate(1.0f);
+    wheel.Break();
+    body.setEnabled(true);
+    ASSERT_TRUE(body.exists());
+    EXPECT_TRUE(wheel.isBroken());
+    Steps(10);
+    EXPECT_EQ(breaks, 1);
+    // Free of the frame, the wheel falls.
+    EXPECT_LT(body.nodePosition()[0].y, WheelPosition.y - 0.2f);
+    wheel.setEnabled(false);
+    EXPECT_TRUE(log.lines().empty()) << log.lines().front().text;
+}
+
 TEST_F(KvConstraintTest, BeforeCreationItIsBrokenAndTheMotorSettingsAreOnlyStored) {
     StepSettings();
     KvConstraint& frame = PinnedFrame();
