@@ -425,3 +425,49 @@ TEST_F(KvConstraintTest, AWheelOnAFrameFromASceneFileSpinsForSecondsFiniteAndOnI
     EXPECT_NEAR(SpinOf(body).rate(), 6.0f, 0.3f);
     EXPECT_FALSE(wheel.isBroken());
 }
+
+// Snaps come from scene and template files: each wrong value is one warning
+// naming the file, the snap and the key, and keeps its default.
+TEST_F(KvConstraintTest, BadSnapsInASceneFileAreWarnedAboutAndKeepTheirDefaults) {
+    const char* text = R"({"roots": [
+      {"name": "Frame", "components": [
+        {"type": "KvSoftBody", "m_truss": "Trusses/Frame"},
+        {"type": "KvConstraint", "m_baseBody": "../Nowhere", "m_snaps": [
+          {"type": 3, "node": "Top", "strength": "strong"},
+          7,
+          {"type": 2, "node": 5, "master": false, "minLimit": 0.25}
+        ]}
+      ]},
+      {"name": "Other", "components": [
+        {"type": "KvSoftBody", "m_truss": "Trusses/Frame"},
+        {"type": "KvConstraint", "m_snaps": {"type": 0}}
+      ]}
+    ]})";
+    Platform::LogCapture log;
+    auto tree = Platform::ObjectTree::ParseScene(text, "scenes/BadSnaps.json");
+    ASSERT_TRUE(tree);
+    tree->Build(Platform::Scenes::activeScene());
+    const std::vector<KvConstraint*> constraints = Platform::Scenes::FindObjectsOfType<KvConstraint>();
+    ASSERT_EQ(constraints.size(), 2u);
+    const std::vector<KvConstraint::Snap>& snaps = constraints[0]->snaps();
+    ASSERT_EQ(snaps.size(), 2u);
+    EXPECT_EQ(snaps[0].type, KvConstraint::SnapType::Point);
+    EXPECT_EQ(snaps[0].node, "Top");
+    EXPECT_TRUE(std::isinf(snaps[0].strength));
+    EXPECT_EQ(snaps[1].type, KvConstraint::SnapType::Edge);
+    EXPECT_EQ(snaps[1].node, "");
+    EXPECT_FALSE(snaps[1].master);
+    EXPECT_EQ(snaps[1].minLimit, 0.25f);
+    EXPECT_EQ(constraints[0]->baseBody(), nullptr);
+    EXPECT_TRUE(constraints[1]->snaps().empty());
+    std::vector<std::string> warnings;
+    for (const auto& line : log.lines())
+        if (line.level == Platform::LogLevel::Warning) warnings.push_back(line.text);
+    ASSERT_EQ(warnings.size(), 6u);
+    for (const std::string& warning : warnings) EXPECT_NE(warning.find("scenes/BadSnaps.json"), std::string::npos);
+    EXPECT_NE(warnings[1].find("Frame (KvConstraint) m_snaps[0]: \"type\" is not one of 0 to 2"), std::string::npos)
+        << warnings[1];
+    // Pinned by its (defaulted) point snap, the frame holds.
+    Steps(20);
+    EXPECT_FALSE(constraints[0]->isBroken());
+}
