@@ -30,13 +30,15 @@ const std::vector<int32_t>* FindSet(const KvSoftBody& _body, const std::string& 
     return _body.truss() ? _body.truss()->FindNodeSet(_name) : nullptr;
 }
 
-// Node sets come from truss files: an index the body's truss does not have
-// must never reach the core, which reads node arrays unchecked. False, with
-// the constraint's message, when one is outside.
+// The nodes that both the asset and the engine truss have: an upload the
+// check refused leaves the engine truss without any.
 int32_t NodeCount(const KvSoftBody& _body) {
     return std::min(_body.truss() ? _body.truss()->nodeCount() : 0, _body.nodeCount());
 }
 
+// Node sets come from truss files: an index the body's truss does not have
+// must never reach the core, which reads node arrays unchecked. False, with
+// the constraint's message, when one is outside.
 bool InTruss(const KvSoftBody& _body, const std::string& _set, const std::vector<int32_t>& _nodes) {
     const int32_t count = NodeCount(_body);
     for (int32_t node : _nodes) {
