@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/assets/Resources.h"
+#include "platform/base/Log.h"
 #include "platform/render/DebugDraw.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SettingsReader.h"
@@ -39,32 +40,59 @@ int32_t KvSoftBody::nodeCount() const { return KvNative::TrussGetNodeCount(m_tru
 
 int32_t KvSoftBody::linkCount() const { return KvNative::TrussGetLinkCount(m_trussID); }
 
+// The views' indices come from game code, and through it from files and the
+// network; the core reads its node and link arrays unchecked, so an item outside
+// the view's count reads zero and writes nothing, with an error.
+bool KvSoftBody::Holds(int32_t _index, int32_t _count, const char* _what) const {
+    if (_index >= 0 && _index < _count) return true;
+    Platform::Log::Error("LATTIX: Soft body '" + name() + "'. " + _what + " " + std::to_string(_index) +
+                         " is outside the truss.");
+    return false;
+}
+
 KvComponent::PropertyArrayRO<Vec3> KvSoftBody::nodePosition() const {
-    return {nodeCount(), [this](int32_t _i) {
+    const int32_t count = nodeCount();
+    return {count, [this, count](int32_t _i) {
+                if (!Holds(_i, count, "Node")) return Vec3{0.0f, 0.0f, 0.0f};
                 return KvNative::TrussInstanceGetNodePosition(m_worldID, m_trussInstanceID, _i) +
                        transform().position();
             }};
 }
 
 KvComponent::PropertyArrayRO<Vec3> KvSoftBody::nodeLocalPosition() const {
-    return {nodeCount(),
-            [this](int32_t _i) { return KvNative::TrussInstanceGetNodePosition(m_worldID, m_trussInstanceID, _i); }};
+    const int32_t count = nodeCount();
+    return {count, [this, count](int32_t _i) {
+                if (!Holds(_i, count, "Node")) return Vec3{0.0f, 0.0f, 0.0f};
+                return KvNative::TrussInstanceGetNodePosition(m_worldID, m_trussInstanceID, _i);
+            }};
 }
 
 KvComponent::PropertyArrayRO<Vec3> KvSoftBody::nodeVelocity() const {
-    return {nodeCount(),
-            [this](int32_t _i) { return KvNative::TrussInstanceGetNodeVelocity(m_worldID, m_trussInstanceID, _i); }};
+    const int32_t count = nodeCount();
+    return {count, [this, count](int32_t _i) {
+                if (!Holds(_i, count, "Node")) return Vec3{0.0f, 0.0f, 0.0f};
+                return KvNative::TrussInstanceGetNodeVelocity(m_worldID, m_trussInstanceID, _i);
+            }};
 }
 
 KvComponent::PropertyArrayRO<float> KvSoftBody::linkLength() const {
-    return {linkCount(), [this](int32_t _i) { return KvNative::TrussGetLinkLength(m_trussID, _i); }};
+    const int32_t count = linkCount();
+    return {count, [this, count](int32_t _i) {
+                return Holds(_i, count, "Link") ? KvNative::TrussGetLinkLength(m_trussID, _i) : 0.0f;
+            }};
 }
 
 KvComponent::PropertyArrayRW<float> KvSoftBody::linkPlastic() const {
-    return {linkCount(),
-            [this](int32_t _i) { return KvNative::TrussInstanceGetLinkPlastic(m_worldID, m_trussInstanceID, _i); },
-            [this](int32_t _i, float _plastic) {
-                KvNative::TrussInstanceSetLinkPlastic(m_worldID, m_trussInstanceID, _i, _plastic);
+    const int32_t count = linkCount();
+    return {count,
+            [this, count](int32_t _i) {
+                return Holds(_i, count, "Link")
+                           ? KvNative::TrussInstanceGetLinkPlastic(m_worldID, m_trussInstanceID, _i)
+                           : 0.0f;
+            },
+            [this, count](int32_t _i, float _plastic) {
+                if (Holds(_i, count, "Link"))
+                    KvNative::TrussInstanceSetLinkPlastic(m_worldID, m_trussInstanceID, _i, _plastic);
             }};
 }
 
@@ -115,11 +143,13 @@ void KvSoftBody::ApplyImpulse(Vec3 _impulse) {
 }
 
 void KvSoftBody::ApplyImpulse(Vec3 _impulse, int32_t _node) {
-    KvNative::TrussInstanceApplyImpulse(m_worldID, m_trussInstanceID, _impulse, _node);
+    if (Holds(_node, nodeCount(), "Node"))
+        KvNative::TrussInstanceApplyImpulse(m_worldID, m_trussInstanceID, _impulse, _node);
 }
 
 void KvSoftBody::ApplyImpulse(Vec3 _impulse, Vec3 _point, int32_t _face) {
-    KvNative::TrussInstanceApplyImpulse(m_worldID, m_trussInstanceID, _impulse, _point, _face);
+    if (Holds(_face, KvNative::TrussGetFaceCount(m_trussID), "Face"))
+        KvNative::TrussInstanceApplyImpulse(m_worldID, m_trussInstanceID, _impulse, _point, _face);
 }
 
 void KvSoftBody::AddRigidVelocity(Vec3 _linear, Vec3 _angular, Vec3 _center) {
@@ -185,6 +215,9 @@ void KvSoftBody::ClampSettings() {
 
 void KvSoftBody::CreateSoftBody() {
     ClampSettings();
+    // A mod part or wheel whose truss file is missing: the shared empty truss
+    // keeps the body inert (no nodes, nothing to collide or skin), and the game goes on.
+    if (!m_truss) Platform::Log::Warning("LATTIX: Soft body '" + name() + "' has no truss; it stays inert.");
     CreateBody();
     m_trussID = KvNative::CreateTruss(m_truss.get());
     m_trussInstanceID = KvNative::WorldObjectAttachTruss(m_worldID, m_objectID, m_trussID);

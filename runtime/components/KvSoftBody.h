@@ -92,6 +92,8 @@ private:
     void SendGas() const;
     void SendSleep() const;
     void Skin();
+    // Whether `_index` is below `_count`; an error naming the body and `_what` when not.
+    bool Holds(int32_t _index, int32_t _count, const char* _what) const;
 
     std::shared_ptr<KvTruss> m_truss;
     bool m_collision = true;

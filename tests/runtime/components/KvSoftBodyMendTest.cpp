@@ -140,3 +140,52 @@ TEST_P(KvSoftBodyTeardown, EveryOrderReleasesEverything) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, KvSoftBodyTeardown, testing::Range(0, 6));
+
+// A mod part whose truss file is missing reaches its creation without a truss.
+TEST_F(KvSoftBodyMendTest, ABodySetUpWithoutATrussStaysInertWithOneWarning) {
+    StepSettings();
+    Ground();
+    Platform::LogCapture log;
+    KvSoftBody& body = MakeSoftBody("NoTruss", {0.0f, 2.0f, 0.0f}, [](KvSoftBody& _b) {
+        _b.Setup(nullptr, {}, true, 0.01f, true, false, 0.0f, 1.0f, false, 1.0f, true, 0.2f, 2.0f);
+        _b.gameObject().AddComponent<Platform::MeshFilter>().setSharedMesh(CubeMesh(true));
+    });
+    KvSoftBody& box = MakeSoftBox("Box", {3.0f, 2.0f, 0.0f});
+    Steps(60);
+    ASSERT_TRUE(body.isValid());
+    EXPECT_EQ(body.nodeCount(), 0);
+    EXPECT_EQ(body.nodePosition().Count(), 0);
+    EXPECT_EQ(body.transform().position().y, 2.0f);
+    // The rest of the scene goes on.
+    EXPECT_NEAR(LowestY(box), 0.0f, 0.05f);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].level, Platform::LogLevel::Warning);
+    EXPECT_EQ(log.lines()[0].text, "LATTIX: Soft body 'NoTruss' has no truss; it stays inert.");
+}
+
+// Indices the game takes from files and the network never reach the core's
+// unchecked node and link arrays.
+TEST_F(KvSoftBodyMendTest, IndicesOutsideTheTrussReadZeroAndChangeNothing) {
+    StepSettings();
+    KvSoftBody& box = MakeSoftBox("Box", {0.0f, 2.0f, 0.0f});
+    Platform::LogCapture log;
+    const Platform::Vec3 zero{0.0f, 0.0f, 0.0f};
+    EXPECT_EQ(box.nodePosition()[8], zero);
+    EXPECT_EQ(box.nodeLocalPosition()[-1], zero);
+    EXPECT_EQ(box.nodeVelocity()[1000000], zero);
+    EXPECT_EQ(box.linkLength()[28], 0.0f);
+    EXPECT_EQ(box.linkPlastic()[-3], 0.0f);
+    box.linkPlastic().Set(28, 0.5f);
+    const Platform::Vec3 before = box.nodeVelocity()[7];
+    box.ApplyImpulse({0.0f, 100.0f, 0.0f}, 8);
+    box.ApplyImpulse({0.0f, 100.0f, 0.0f}, {0.0f, 2.0f, 0.0f}, 12);
+    EXPECT_EQ(box.nodeVelocity()[7], before);
+    ASSERT_EQ(log.lines().size(), 8u);
+    EXPECT_EQ(log.lines()[0].text, "LATTIX: Soft body 'Box'. Node 8 is outside the truss.");
+    EXPECT_EQ(log.lines()[5].text, "LATTIX: Soft body 'Box'. Link 28 is outside the truss.");
+    EXPECT_EQ(log.lines()[7].text, "LATTIX: Soft body 'Box'. Face 12 is outside the truss.");
+    // The last entries are in reach.
+    box.ApplyImpulse({0.0f, 2.0f, 0.0f}, 7);
+    EXPECT_GT(box.nodeVelocity()[7].y, before.y);
+    EXPECT_EQ(log.lines().size(), 8u);
+}
