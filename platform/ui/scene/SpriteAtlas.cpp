@@ -1,0 +1,21 @@
+#include "platform/ui/scene/SpriteAtlas.h"
+
+#include "platform/scene/ContentFolder.h"
+
+namespace Platform::Ui {
+
+ImageSource SpriteAtlas::SourceOf(const Sprite& _sprite) const {
+    if (texture.empty() || texture.find("..") != std::string::npos || _sprite.width <= 0 || _sprite.height <= 0 ||
+        _sprite.x < 0 || _sprite.y < 0 || _sprite.x + _sprite.width > width || _sprite.y + _sprite.height > height) {
+        return {};
+    }
+    ImageSource source;
+    source.path = ContentFolder::Path() + "/resources/" + texture;
+    source.width = static_cast<float>(width);
+    source.height = static_cast<float>(height);
+    source.region = {static_cast<float>(_sprite.x), static_cast<float>(_sprite.y), static_cast<float>(_sprite.width),
+                     static_cast<float>(_sprite.height)};
+    return source;
+}
+
+} // namespace Platform::Ui
