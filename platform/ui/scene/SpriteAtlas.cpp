@@ -5,8 +5,11 @@
 namespace Platform::Ui {
 
 ImageSource SpriteAtlas::SourceOf(const Sprite& _sprite) const {
+    // Wide sums: hostile sizes must not wrap round into range.
+    const long long right = static_cast<long long>(_sprite.x) + _sprite.width;
+    const long long bottom = static_cast<long long>(_sprite.y) + _sprite.height;
     if (texture.empty() || texture.find("..") != std::string::npos || _sprite.width <= 0 || _sprite.height <= 0 ||
-        _sprite.x < 0 || _sprite.y < 0 || _sprite.x + _sprite.width > width || _sprite.y + _sprite.height > height) {
+        _sprite.x < 0 || _sprite.y < 0 || right > width || bottom > height) {
         return {};
     }
     ImageSource source;
