@@ -1,8 +1,7 @@
 #include "game/ui/kit/AdButton.h"
 
-#include "platform/ui/ScheduledItem.h"
-
 #include "game/core/services/Ads.h"
+#include "platform/ui/ScheduledItem.h"
 
 namespace Bentfold::UI {
 

@@ -1,13 +1,12 @@
 #include "game/ui/kit/IconSprites.h"
 
-#include "platform/ui/ScheduledItem.h"
-
 #include <cmath>
 #include <limits>
 
 #include "platform/assets/Resources.h"
 #include "platform/base/Utf8.h"
 #include "platform/ui/Panel.h"
+#include "platform/ui/ScheduledItem.h"
 #include "platform/ui/scene/SpriteAtlas.h"
 
 namespace Bentfold::UI {

@@ -1,8 +1,7 @@
 #include "game/ui/kit/Modal.h"
 
-#include "platform/ui/ScheduledItem.h"
-
 #include "game/ui/kit/Icons.h"
+#include "platform/ui/ScheduledItem.h"
 
 namespace Bentfold::UI {
 

@@ -1,8 +1,7 @@
 #include "game/ui/kit/Toasts.h"
 
-#include "platform/ui/ScheduledItem.h"
-
 #include "game/ui/kit/UiKit.h"
+#include "platform/ui/ScheduledItem.h"
 
 namespace Bentfold::UI {
 

@@ -1,7 +1,5 @@
 #include "game/ui/loading/LoadingScreen.h"
 
-#include "platform/ui/ScheduledItem.h"
-
 #include <algorithm>
 #include <random>
 #include <string>
@@ -15,6 +13,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scenes.h"
 #include "platform/scene/Time.h"
+#include "platform/ui/ScheduledItem.h"
 #include "platform/ui/scene/UiDocument.h"
 
 namespace Bentfold::UI {
