@@ -498,3 +498,33 @@ TEST(UiExtensionsRegistry, TilesStaySortedAndNothingIsListedTwice) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Kit, AModalClosedWithinItsOpeningFrameIsNotMarkedOpen) {
+    Modal modal(root(), "", false);
+    EXPECT_EQ(modal.root().Q("modal__header"), nullptr) << "no title and no close button: no header";
+    modal.Open();
+    modal.Close();
+    Advance(Modal::OpenDelayMs);
+    EXPECT_FALSE(modal.root().HasClass("modal--open"));
+    Advance(Modal::HideDelayMs);
+    EXPECT_TRUE(modal.root().HasClass("hidden"));
+}
+
+TEST_F(AdButtons, AButtonGoneWhileItsAdShowsStillPays) {
+    int paid = 0;
+    auto button = UiKit::Into(AdButton::Create(
+                                  "x2", "multiply_run", [&] { ++paid; }, false),
+                              root());
+    Frame();
+    Tap(*button);
+    ASSERT_TRUE(sdk.rewardedOpen);
+    button->RemoveFromHierarchy();
+    button.reset();
+    sdk.Earn();
+    sdk.Close();
+    EXPECT_EQ(paid, 1);
+}
+
+} // namespace
