@@ -235,10 +235,14 @@ std::string TextFormat::Format(std::string_view _pattern, std::initializer_list<
 }
 
 bool TextFormat::TryFormat(std::string_view _pattern, std::initializer_list<FormatArg> _args, std::string& _out) {
+    return TryFormat(_pattern, std::span<const FormatArg>(_args.begin(), _args.size()), _out);
+}
+
+bool TextFormat::TryFormat(std::string_view _pattern, std::span<const FormatArg> _args, std::string& _out) {
     bool complete = true;
     std::string& out = _out;
     out.clear();
-    const FormatArg* args = _args.begin();
+    const FormatArg* args = _args.data();
     const size_t count = _args.size();
     for (size_t i = 0; i < _pattern.size(); ++i) {
         const char c = _pattern[i];

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -40,6 +41,8 @@ struct TextFormat {
     // False when an item names an argument that is not there (the text is then
     // formatted as Format does).
     static bool TryFormat(std::string_view _pattern, std::initializer_list<FormatArg> _args, std::string& _out);
+    // The same over arguments gathered at run time.
+    static bool TryFormat(std::string_view _pattern, std::span<const FormatArg> _args, std::string& _out);
 
     template <typename... Args>
     static std::string Format(std::string_view _pattern, const Args&... _args) {

@@ -48,7 +48,7 @@ std::string Loc::Get(std::string_view _key) {
     return key;
 }
 
-std::string Loc::FormatText(std::string_view _key, std::initializer_list<Platform::FormatArg> _args) {
+std::string Loc::FormatList(std::string_view _key, std::span<const Platform::FormatArg> _args) {
     const std::string text = Get(_key);
     std::string formatted;
     if (Platform::TextFormat::TryFormat(text, _args, formatted)) return formatted;

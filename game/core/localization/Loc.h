@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -33,10 +34,15 @@ public:
         return FormatText(_key, {Platform::FormatArg(_args)...});
     }
 
+    // The same over arguments gathered at run time (the UI's bound labels).
+    static std::string FormatList(std::string_view _key, std::span<const Platform::FormatArg> _args);
+
     static Platform::Event<>& changed() { return s_changed; }
 
 private:
-    static std::string FormatText(std::string_view _key, std::initializer_list<Platform::FormatArg> _args);
+    static std::string FormatText(std::string_view _key, std::initializer_list<Platform::FormatArg> _args) {
+        return FormatList(_key, std::span<const Platform::FormatArg>(_args.begin(), _args.size()));
+    }
 
     static std::unordered_map<std::string, LocalizationTable::Entry> s_entries;
     static std::unordered_map<std::string, LocalizationTable::Entry> s_added;
