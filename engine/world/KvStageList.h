@@ -27,6 +27,7 @@ struct KvStageList {
         ContactCompute,    // list: contact Compute
         LinkSolve,         // list: truss link solve
         Integrate,         // list: truss Integrate, then shape Update
+        IslandSolve,       // list: every pass of one island; the Iteration entries then do nothing
         JointMotorIslands, // inline: the joint islands of stage 5 in parallel
         ContactSolve,      // inline: the contact islands in parallel, else the solve order
     };

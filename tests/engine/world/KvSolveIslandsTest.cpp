@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/api/KvAsyncStep.h"
+#include "engine/world/KvApiLookup.h"
+#include "engine/world/KvJobs.h"
+#include "tools/scenes/LattixScenes.h"
+
+using namespace LattixScenes;
+
+namespace {
+
+class SolveIslandsTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        KvAsyncStep::Sync();
+        EXPECT_EQ(0, KvClear());
+    }
+
+    // Soft boxes at the given lower corners over a floor, advanced until the
+    // dropped ones have landed.
+    static int32_t Landed(const std::vector<Vec3>& _corners) {
+        const Box box(3, 3, 3, 0.3f, 5, 20000, 50, 0.05f);
+        const Floor floor(10);
+        const int32_t w = World(0.01f, 4, 0);
+        Place(w, floor.shape, At(0, 0, 0), false);
+        for (const Vec3& c : _corners) Place(w, box.shape, At(c.x, c.y, c.z), true);
+        for (int s = 0; s < 40; ++s) EXPECT_EQ(0, KvWorldAdvance(w));
+        return w;
+    }
+};
+
+} // namespace
+
+TEST_F(SolveIslandsTest, BoxesApartOnAFloorAreAnIslandEach) {
+    const int32_t w = Landed({{0, 0, 0.05f}, {3, 0, 0.05f}, {6, 0, 0.05f}});
+    const KvWorld* world = FindWorld(w);
+    EXPECT_EQ(world->islandsSolve, 1);
+    ASSERT_EQ(world->solveIslands.Length, 3);
+    for (int32_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(world->solveIslands[k].trusses.count, 1);
+        EXPECT_EQ(world->solveIslands[k].contacts.count, 1); // the floor, static, joins nothing
+    }
+}
+
+// A stack is one island; it may hold half the links, not more.
+TEST_F(SolveIslandsTest, AStackIsOneIslandAndAHeavyOneSolvesPassByPass) {
+    const std::vector<Vec3> stackAndOne{{0, 0, 0.05f}, {0.1f, 0, 0.75f}, {4, 0, 0.05f}};
+    const KvWorld* world = FindWorld(Landed(stackAndOne));
+    EXPECT_EQ(world->islandsSolve, 0);
+    EXPECT_EQ(world->solveIslands.Length, 0);
+
+    std::vector<Vec3> stackAndTwo = stackAndOne;
+    stackAndTwo.push_back({8, 0, 0.05f});
+    world = FindWorld(Landed(stackAndTwo));
+    EXPECT_EQ(world->islandsSolve, 1);
+    ASSERT_EQ(world->solveIslands.Length, 3);
+    const KvSolveIsland& stack = world->solveIslands[0]; // heaviest first
+    EXPECT_EQ(stack.trusses.count, 2);
+    EXPECT_EQ(stack.contacts.count, 2); // the lower box on the floor, and the two boxes
+    EXPECT_EQ(stack.links, world->solveIslands[1].links + world->solveIslands[2].links);
+}
