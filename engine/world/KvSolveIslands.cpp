@@ -6,6 +6,7 @@
 #include "engine/contacts/KvContactPairing.h"
 #include "engine/instances/KvTrussInstance.h"
 #include "engine/records/KvTruss.h"
+#include "engine/world/KvJobs.h"
 #include "engine/world/KvSimLists.h"
 
 namespace Lattix {
@@ -25,11 +26,12 @@ void KvSolveIslands::Build(KvWorld* _w) {
     KvArray<KvSolveIsland>& islands = _w->solveIslands;
     islands.Clear();
     KvArray<KvJointMotorRef> items{};
-    KvArray<KvTrussRef> trusses{};
+    KvArray<KvIntegrateItem> trusses{};
     KvArray<KvContactRef> contacts{};
     KvArray<int32_t> islandOf{};
     if (Pairing::CollectJointsMotors(_w, items, false)) {
-        KvSimLists::ActiveTrusses(_w, trusses);
+        int32_t nodes = 0;
+        KvSimLists::ActiveIntegrateItems(_w, trusses, nodes, KvSimLists::Which::Soft);
         for (int32_t i = 0; i < _w->contactOrder.Length; ++i) {
             contacts.Add(KvContactRef{&_w->contacts.Get(_w->contactOrder[i])});
         }
@@ -56,10 +58,10 @@ void KvSolveIslands::Build(KvWorld* _w) {
         };
         int32_t links = 0;
         for (int32_t i = 0; i < trusses.Length; ++i) {
-            KvSolveIsland& s = island(trusses[i].p->objectID);
+            KvSolveIsland& s = island(trusses[i].truss->objectID);
             ++s.trusses.count;
-            s.links += trusses[i].p->truss->LinkCount();
-            links += trusses[i].p->truss->LinkCount();
+            s.links += trusses[i].truss->truss->LinkCount();
+            links += trusses[i].truss->truss->LinkCount();
         }
         for (int32_t i = 0; i < items.Length; ++i) {
             uint32_t object, base;
@@ -101,14 +103,17 @@ void KvSolveIslands::Build(KvWorld* _w) {
 
 void KvSolveIslands::Solve(KvWorld* _w, int32_t _island, float _dT, uint32_t _iterations) {
     const KvSolveIsland& s = _w->solveIslands[_island];
-    const KvTrussRef* trusses = _w->solveIslandTrusses.Ptr + s.trusses.start;
+    const KvIntegrateItem* trusses = _w->solveIslandTrusses.Ptr + s.trusses.start;
     const KvJointMotorRef* items = _w->solveIslandItems.Ptr + s.items.start;
     const KvContactRef* contacts = _w->solveIslandContacts.Ptr + s.contacts.start;
     for (uint32_t k = 0; k < _iterations; ++k) {
-        for (int32_t i = 0; i < s.trusses.count; ++i) trusses[i].p->Solve(_dT);
+        for (int32_t i = 0; i < s.trusses.count; ++i) trusses[i].truss->Solve(_dT);
         for (int32_t i = 0; i < s.items.count; ++i) KvContactPairing::SolveJointMotor(items[i], _dT);
         for (int32_t i = 0; i < s.contacts.count; ++i) contacts[i].p->Solve(_dT);
     }
+    // While the island is still in cache: what integration does to each of
+    // its bodies depends on that body alone.
+    for (int32_t i = 0; i < s.trusses.count; ++i) KvJobs::IntegrateShape(trusses[i], _dT);
 }
 
 } // namespace Lattix

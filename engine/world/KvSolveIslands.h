@@ -11,7 +11,11 @@ namespace Lattix {
 // passes of one island back to back give the bits of the passes over the
 // whole world, while the island's link constants and velocities stay in the
 // cache of the thread that solves it. Within an island every pass keeps the
-// world's order: link solves, joints and motors, contacts.
+// world's order: link solves, joints and motors, contacts. The island's soft
+// bodies then integrate (and their shapes update) in the same job, which is
+// exact because integration reads nothing of another body, and what the
+// substep integrates before them (joint wear, rigid bodies) reads nothing
+// that soft-body integration writes.
 struct KvSolveIslands {
     // Groups the substep's soft bodies, joints, motors and contacts (the
     // contacts in solve order) into `solveIslands`, heaviest first, and sets
@@ -21,7 +25,7 @@ struct KvSolveIslands {
     // motor would wake a body during the passes (which changes what the later
     // passes solve).
     static void Build(KvWorld* _world);
-    // Every pass of island `_island`.
+    // Every pass of island `_island`, then its soft bodies' integration.
     static void Solve(KvWorld* _world, int32_t _island, float _dT, uint32_t _iterations);
 };
 

@@ -278,7 +278,9 @@ void KvStages::Run(KvWorld* _w, int32_t _stage, float _x, const Vec3& _gravity) 
     case KvStageListIntegrate: {
         PreIntegrate(_w, _x);
         int32_t nodes = 0;
-        const int32_t n = KvSimLists::ActiveIntegrateItems(_w, _w->chainIntegrate, nodes);
+        // The island solve integrated the soft bodies already.
+        const int32_t n = KvSimLists::ActiveIntegrateItems(
+            _w, _w->chainIntegrate, nodes, _w->islandsSolve ? KvSimLists::Which::NotSoft : KvSimLists::Which::All);
         if (n < ListJobThreshold || nodes < IntegrateNodeThreshold) {
             for (int32_t i = 0; i < n; ++i) KvJobs::IntegrateShape(_w->chainIntegrate[i], _x);
             _w->chainCount.count = 0;

@@ -84,9 +84,9 @@ struct KvJointMotorRef {
     KvJointInstance* joint; // exactly one of the two is set
     KvMotorInstance* motor;
 };
-// One island of a substep's solve: runs of its soft bodies, its joints and
-// motors, and its contacts in the world's island lists, each in solve order;
-// `links` weighs its work.
+// One island of a substep's solve: runs of its soft bodies (with their
+// shapes), its joints and motors, and its contacts in the world's island
+// lists, each in solve order; `links` weighs its work.
 struct KvSolveIsland {
     KvIsland trusses;
     KvIsland items;
@@ -146,7 +146,7 @@ struct KvWorld {
     KvArray<KvIsland> jointIslands;
     KvArray<KvJointMotorRef> jointIslandItems;
     KvArray<KvSolveIsland> solveIslands; // heaviest first
-    KvArray<KvTrussRef> solveIslandTrusses;
+    KvArray<KvIntegrateItem> solveIslandTrusses; // each with its shape, or none
     KvArray<KvJointMotorRef> solveIslandItems;
     KvArray<KvContactRef> solveIslandContacts;
     int32_t islandsSolve; // 1 while this substep's passes run island by island
