@@ -99,8 +99,7 @@ struct Samples {
 
 // One run of a fresh scene: ms per step in wall time and in the calling
 // thread's processor time.
-template <typename Scene, typename Settings>
-void Time(const Settings& _settings, float _seconds, Samples& _out) {
+template <typename Scene, typename Settings> void Time(const Settings& _settings, float _seconds, Samples& _out) {
     Scene scene(_settings);
     const int steps = StepsFor(_seconds, _settings.step);
     const double cpu = ThreadSeconds();
@@ -150,13 +149,17 @@ int main(int argc, char** argv) {
         } else if (Flag(argv[i], "--pressure", &value)) {
             pressure = value ? std::max(1, std::atoi(value)) : 2;
         } else {
-            std::fprintf(stderr, "usage: %s [--rounds=N] [--seconds=S] [--pressure[=THREADS]] [--variant=SCENE/BODIES/THREADS]\n",
-                         argv[0]);
+            std::fprintf(
+                stderr,
+                "usage: %s [--rounds=N] [--seconds=S] [--pressure[=THREADS]] [--variant=SCENE/BODIES/THREADS]\n",
+                argv[0]);
             return 2;
         }
     }
 
-    auto key = [](const Variant& _v) { return _v.scene + "/" + std::to_string(_v.bodies) + "/" + std::to_string(_v.threads); };
+    auto key = [](const Variant& _v) {
+        return _v.scene + "/" + std::to_string(_v.bodies) + "/" + std::to_string(_v.threads);
+    };
     std::vector<Variant> variants;
     for (int threads : ThreadCounts) {
         for (int boxes : LatticeBoxes) variants.push_back({"lattice", boxes, threads});

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "engine/api/KvTypes.h"
 #include "platform/base/Mat4.h"
 #include "platform/base/Quat.h"
 #include "platform/base/Vec3.h"
@@ -175,6 +176,7 @@ const char* ErrorDescription(int32_t _error);
 [[nodiscard]] int32_t KvCreateRigid(int32_t& _rigidID);
 [[nodiscard]] int32_t KvRigidExists(int32_t _rigidID, int32_t& _yes);
 [[nodiscard]] int32_t KvDestroyRigid(int32_t _rigidID);
+// `_type` is a KvRigidType.
 [[nodiscard]] int32_t KvRigidSetType(int32_t _rigidID, int32_t _type);
 [[nodiscard]] int32_t KvRigidGetType(int32_t _rigidID, int32_t& _type);
 [[nodiscard]] int32_t KvRigidSetMass(int32_t _rigidID, float _mass, const float (&_com)[3], const float (&_inertia)[9]);
@@ -214,6 +216,7 @@ const char* ErrorDescription(int32_t _error);
 [[nodiscard]] int32_t KvCreateShape(int32_t& _shapeID);
 [[nodiscard]] int32_t KvShapeExists(int32_t _shapeID, int32_t& _yes);
 [[nodiscard]] int32_t KvDestroyShape(int32_t _shapeID);
+// `_type` is a KvShapeType.
 [[nodiscard]] int32_t KvShapeGetType(int32_t _shapeID, int32_t& _type);
 [[nodiscard]] int32_t KvShapeSetTruss(int32_t _shapeID, int32_t _trussID);
 [[nodiscard]] int32_t KvShapeSetMesh(int32_t _shapeID, int32_t _meshID);

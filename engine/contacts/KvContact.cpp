@@ -9,7 +9,6 @@ namespace Lattix {
 
 namespace {
 
-
 // Scans the records of `_kind` in stream order; `_same` says whether a stored
 // point is the new one's; `_replace` whether it then gives way to the new one.
 template <typename T, typename Same, typename Replace>

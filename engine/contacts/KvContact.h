@@ -97,6 +97,13 @@ struct KvContact {
 
     // What one triangle pair hands to the point builders. Entry k of A's feature is node
     // A(k) = ai[afi[k]], of B's B(k) = bi[bfi[k]].
+    // What B is to the points generated against it.
+    enum GenMode : int32_t {
+        GenSoftB = 0,   // a soft body: points on both sides' nodes
+        GenStaticB = 1, // a mesh, terrain or convex that does not move
+        GenRigidB = 2,  // a mesh or convex carried by a rigid body
+    };
+
     struct Gen {
         const uint32_t* ai;  // A's three corner nodes
         const uint32_t* afi; // A's feature: corner numbers 0..2 in query order
@@ -106,7 +113,7 @@ struct KvContact {
         float d;             // separation after the margins
         float f0;            // static friction of the pair
         float f1;            // sliding friction of the pair
-        int32_t mode;        // 0 soft B, 1 static B, 2 B carried by a rigid body
+        int32_t mode;        // GenMode
         bool meshFaceEdge;   // A's whole face against an edge of a mesh face
     };
 

@@ -184,7 +184,7 @@ void KvContact::TrussTrussFaces(KvShapeInstance& _a, KvShapeInstance& _b, uint32
     if (slotB == KvNone) return;
     Features f;
     if (!FaceFaceContact(pa, _a.Margin(), pb, _b.Margin(), _shift, f)) return;
-    Gen g{ai, f.listA, bi, f.listB, f.n, f.d, 0.0f, 0.0f, 0, false};
+    Gen g{ai, f.listA, bi, f.listB, f.n, f.d, 0.0f, 0.0f, GenSoftB, false};
     KvMatter::CombineFriction(_a.GetMatter(slotA), _b.GetMatter(slotB), g.f0, g.f1);
     ProcessFeatures(g, pa, pb, f.countA, f.weightA, f.countB, f.weightB);
 }
@@ -200,7 +200,7 @@ void KvContact::TrussMeshFaces(KvShapeInstance& _a, KvShapeInstance& _b, uint32_
     if (slotB == KvNone) return;
     Features f;
     if (!FaceFaceContact(pa, _a.Margin(), pb, _b.Margin(), _shift, f)) return;
-    Gen g{ai, f.listA, bi, f.listB, f.n, f.d, 0.0f, 0.0f, _rigid ? 2 : 1, false};
+    Gen g{ai, f.listA, bi, f.listB, f.n, f.d, 0.0f, 0.0f, _rigid ? GenRigidB : GenStaticB, false};
     // A mesh's vertex or edge acts only on normals within its region, so a body sliding
     // over a seam is not caught on the inner edge.
     if (f.countB == 1 && f.countA <= 2) {
@@ -297,7 +297,7 @@ void KvContact::TerrainFace(KvShapeInstance& _a, KvShapeInstance& _b, uint32_t _
     } else if (f.countB == 2) {
         if (!terrain.CheckEdgeRegion(_samples[f.listB[0]], _samples[f.listB[1]], f.n)) f.countA = 0;
     }
-    Gen g{ai, f.listA, _samples, f.listB, f.n, f.d, 0.0f, 0.0f, 1, false};
+    Gen g{ai, f.listA, _samples, f.listB, f.n, f.d, 0.0f, 0.0f, GenStaticB, false};
     KvMatter::CombineFriction(_a.GetMatter(slotA), _b.GetMatter(0), g.f0, g.f1);
     ProcessFeatures(g, pa, _corners, f.countA, f.weightA, f.countB, f.weightB);
 }
@@ -322,7 +322,7 @@ void KvContact::ConvexFace(KvShapeInstance& _a, KvShapeInstance& _b, uint32_t _f
     if (slotA == KvNone) return;
     Features f;
     if (!FaceConvexContact(pa, _a.Margin(), _b, _b.Margin(), _b.GetConvex()->margin, _shift, f)) return;
-    Gen g{ai, f.listA, nullptr, nullptr, f.n, f.d, 0.0f, 0.0f, _rigid ? 2 : 1, false};
+    Gen g{ai, f.listA, nullptr, nullptr, f.n, f.d, 0.0f, 0.0f, _rigid ? GenRigidB : GenStaticB, false};
     KvMatter::CombineFriction(_a.GetMatter(slotA), _b.GetMatter(0), g.f0, g.f1);
     switch (f.countA) {
     case 1:
@@ -571,7 +571,7 @@ void KvContact::ClipFaceEdge(const Gen& _g, const Vec3* _a, const Vec3* _b) {
 void KvContact::Emit(const Gen& _g, int32_t _kind, uint32_t _a, uint32_t _b, uint32_t _c, uint32_t _e, float _s,
                      float _t) {
     const Vec3 zero{0.0f, 0.0f, 0.0f};
-    if (_g.mode == 0) {
+    if (_g.mode == GenSoftB) {
         switch (_kind) {
         case KvKindNN:
             AddNN(NNPoint{A(_g, _a), B(_g, _b), _g.n, _g.d, _g.f0, _g.f1, zero});
@@ -596,7 +596,7 @@ void KvContact::Emit(const Gen& _g, int32_t _kind, uint32_t _a, uint32_t _b, uin
         }
         return;
     }
-    const bool rigid = _g.mode == 2;
+    const bool rigid = _g.mode == GenRigidB;
     switch (_kind) {
     case KvKindNN:
     case KvKindNE:

@@ -1,6 +1,7 @@
 #include "engine/contacts/KvContactPairing.h"
 
 #include "engine/contacts/KvContact.h"
+#include "engine/containers/KvHandle.h"
 #include "engine/instances/KvJointInstance.h"
 #include "engine/instances/KvMotorInstance.h"
 #include "engine/instances/KvShapeInstance.h"
@@ -16,7 +17,7 @@ bool JoinedWithoutCollision(KvWorld* _world, uint32_t _object, uint32_t _base) {
     for (uint32_t id = _world->objects.Get(_object).jointID; _world->joints.Exists(id);
          id = _world->joints.Get(id).nextID) {
         const KvJointInstance* joint = _world->joints.Get(id).instance;
-        if (joint->baseID == _base && (joint->flags & 1u) && !(joint->flags & 2u)) return true;
+        if (joint->baseID == _base && (joint->flags & KvJoint::NoCollision) && !(joint->flags & KvJointInstance::Broken)) return true;
     }
     return false;
 }
@@ -179,7 +180,7 @@ void KvContactPairing::BuildContactIslands(KvWorld* _world) {
     ResetIslands(_world);
     for (int32_t i = 0; i < n; ++i) {
         const KvContact& c = _world->contacts.Get(_world->contactOrder[i]);
-        if (IsDynamic(_world, c.objectB)) Union(_world, Slot(c.objectA), Slot(c.objectB));
+        if (IsDynamic(_world, c.objectB)) Union(_world, KvHandleSlot(c.objectA), KvHandleSlot(c.objectB));
     }
     KvArray<int32_t> islandOfContact{};
     islandOfContact.Resize(n);
@@ -187,7 +188,7 @@ void KvContactPairing::BuildContactIslands(KvWorld* _world) {
     refs.Resize(n);
     for (int32_t i = 0; i < n; ++i) {
         KvContact& c = _world->contacts.Get(_world->contactOrder[i]);
-        const int32_t island = IslandOf(_world, _world->contactIslands, Slot(c.objectA));
+        const int32_t island = IslandOf(_world, _world->contactIslands, KvHandleSlot(c.objectA));
         ++_world->contactIslands[island].count;
         islandOfContact[i] = island;
         refs[i] = KvContactRef{&c};
@@ -250,14 +251,14 @@ bool KvContactPairing::GroupJointsMotors(KvWorld* _world, const KvJointMotorRef*
     for (int32_t i = 0; i < _count; ++i) {
         uint32_t object, base;
         Ends(_items[i], object, base);
-        if (IsDynamic(_world, object) && IsDynamic(_world, base)) Union(_world, Slot(object), Slot(base));
+        if (IsDynamic(_world, object) && IsDynamic(_world, base)) Union(_world, KvHandleSlot(object), KvHandleSlot(base));
     }
     KvArray<int32_t> islandOfItem{};
     islandOfItem.Resize(_count);
     for (int32_t i = 0; i < _count; ++i) {
         uint32_t object, base;
         Ends(_items[i], object, base);
-        const int32_t island = IslandOf(_world, _world->jointIslands, Slot(object));
+        const int32_t island = IslandOf(_world, _world->jointIslands, KvHandleSlot(object));
         ++_world->jointIslands[island].count;
         islandOfItem[i] = island;
     }

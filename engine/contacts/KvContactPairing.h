@@ -42,7 +42,6 @@ struct KvContactPairing {
     static void Union(KvWorld* _world, uint32_t _a, uint32_t _b);
     static void ResetIslands(KvWorld* _world);
     static int32_t IslandOf(KvWorld* _world, KvArray<KvIsland>& _islands, uint32_t _slot);
-    static uint32_t Slot(uint32_t _handle) { return _handle & 0xFFFFu; }
 
     // Places `_count` island-tagged items by island, keeping their order;
     // `_run(k)` is island k's run, holding its item count on entry.

@@ -116,7 +116,7 @@ void SolveRigid(KvContact& _c, int32_t _at, const TrussPoint& _a, float _dT) {
     const Vec3 i0 = p.i;
     _a.Apply(-i0);
     const Vec3 vA = _a.Velocity();
-    if (rigid->rigid->type == 2) {
+    if (rigid->rigid->type == KvRigidTwoWay) {
         rigid->ApplyImpulse(pB, i0);
         const Vec3 vr = Bias(vA - rigid->PointVelocity(pB), p.n, p.d, _dT);
         p.i = PointImpulse(vr, p.n, p.f0, p.f1, KvEpsilon, _a,

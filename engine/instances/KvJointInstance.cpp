@@ -25,7 +25,7 @@ using Platform::Vec4;
 
 namespace {
 
-constexpr uint32_t Inert = 2u; // snap state or record flag: the snap does not act
+constexpr uint32_t Inert = KvJoint::SnapInert; // snap state or record flag
 
 // Length over the first three components, by the deterministic root.
 float Norm3(const Vec4& _v) { return KvMath::sqrt(KvMath::dot3(_v, _v)); }
@@ -153,7 +153,7 @@ Vec4 KvJointInstance::Fatigue(Snaps& _state, const KvJoint::Snaps& _record, int3
     const float jj = KvMath::dot3(_j, _j);
     if (!(jj > limit * limit)) return _j;
     _state.flags[_i] = f | Inert;
-    if (f & 1u) flags |= Broken;
+    if (f & KvJoint::SnapBreaksJoint) flags |= Broken;
     return _j * KvMath::rsqrt_est(jj) * limit;
 }
 
@@ -207,7 +207,7 @@ void KvJointInstance::SolvePSnaps(KvTrussInstance& _a, float _dT) {
 // store the reaction for their caller outside the engine.
 void KvJointInstance::SolvePSnapsRigid(KvTrussInstance& _a, KvRigidInstance* _rigid, float _dT) {
     const KvJoint::Snaps& rec = joint->psnaps;
-    const bool twoWay = _rigid->rigid->type == 2;
+    const bool twoWay = _rigid->rigid->type == KvRigidTwoWay;
     const Mat4 m = world->ObjectTransform(baseID);
     const Vec4 origin = _a.GetTransform().c3;
     const float idT = KvMath::rcp(_dT);

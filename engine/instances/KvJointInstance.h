@@ -20,7 +20,7 @@ struct KvRigidInstance;
 struct KvJointInstance {
     // Per-snap state of one snap group, index for index with the record's group.
     struct Snaps {
-        KvArray<uint32_t> flags;         // bit 1: broken
+        KvArray<uint32_t> flags;         // KvJoint::SnapInert once the snap broke
         KvArray<Platform::Vec4> impulse; // total impulse of the substep, applied to node A negatively
         KvArray<float> fatigue;          // remaining strength, N
 
@@ -39,7 +39,7 @@ struct KvJointInstance {
     KvWorld* world;    // owning world, not owned
     uint32_t objectID; // the object whose soft body is held
     uint32_t baseID;   // the base object; KvNone for the world itself
-    uint32_t flags;    // bit 0 from the record; bit 1 broken
+    uint32_t flags;    // KvJoint::NoCollision from the record; Broken
     Snaps psnaps, nsnaps, esnaps;
     // 1 while the impulses belong to the running substep: a joint whose object
     // woke after the substep's preparation clears them at its first solve.

@@ -24,7 +24,6 @@ using Platform::Vec4;
 
 namespace {
 
-
 // Visits a side's node set in order: its reference nodes or all its nodes.
 template <typename F> void ForEachNode(const KvTrussInstance& _t, bool _reference, F _visit) {
     const uint32_t count = uint32_t(_t.position.Length);
@@ -106,7 +105,7 @@ void KvMotorInstance::Solve(float _dT) {
     const Vec3 axis = e * ialen;
 
     // A side without mass off the axis has no inertia about it: no drive either.
-    const float inertiaA = AxisInertia(a, origin, p0, axis, flags & 1u);
+    const float inertiaA = AxisInertia(a, origin, p0, axis, flags & KvMotor::ByReferenceA);
     const float invA = 1.0f / inertiaA;
     if (!std::isfinite(invA)) return;
 
@@ -116,9 +115,9 @@ void KvMotorInstance::Solve(float _dT) {
     float invB = 0.0f;
     if (soft) {
         baseOrigin = KvTranslation(soft->GetTransform());
-        invB = 1.0f / AxisInertia(*soft, baseOrigin, p0, axis, flags & 2u);
+        invB = 1.0f / AxisInertia(*soft, baseOrigin, p0, axis, flags & KvMotor::ByReferenceB);
         if (!std::isfinite(invB)) return;
-    } else if (rigid && rigid->rigid->type == 2) {
+    } else if (rigid && rigid->rigid->type == KvRigidTwoWay) {
         invB = rigid->TorqueResponse(axis);
     }
 
@@ -127,14 +126,14 @@ void KvMotorInstance::Solve(float _dT) {
     const float old = impulse;
 
     // Relative angular velocity with the old impulse taken back on both sides.
-    const float wA = invA * AngularMomentum(a, origin, p0, axis, ialen, v0, v1, axis * invA * old, flags & 1u);
+    const float wA = invA * AngularMomentum(a, origin, p0, axis, ialen, v0, v1, axis * invA * old, flags & KvMotor::ByReferenceA);
     float wB = 0.0f;
     if (soft) {
-        wB = invB * AngularMomentum(*soft, baseOrigin, p0, axis, ialen, v0, v1, -axis * invB * old, flags & 2u);
+        wB = invB * AngularMomentum(*soft, baseOrigin, p0, axis, ialen, v0, v1, -axis * invB * old, flags & KvMotor::ByReferenceB);
     } else if (rigid) {
         wB = KvMath::dot(rigid->angular, axis);
         // A two-way body turned by the old impulse; measure it without that share.
-        if (rigid->rigid->type == 2) wB = wB + invB * old;
+        if (rigid->rigid->type == KvRigidTwoWay) wB = wB + invB * old;
     }
 
     const float wanted = -((wA - wB) - rate) / (invA + invB);
@@ -143,10 +142,10 @@ void KvMotorInstance::Solve(float _dT) {
     impulse = j;
     const float dJ = j - old;
 
-    ApplyAngular(a, origin, p0, axis, axis * invA * dJ, flags & 1u);
+    ApplyAngular(a, origin, p0, axis, axis * invA * dJ, flags & KvMotor::ByReferenceA);
     if (soft) {
-        ApplyAngular(*soft, baseOrigin, p0, axis, -axis * invB * dJ, flags & 2u);
-    } else if (rigid && rigid->rigid->type == 2) {
+        ApplyAngular(*soft, baseOrigin, p0, axis, -axis * invB * dJ, flags & KvMotor::ByReferenceB);
+    } else if (rigid && rigid->rigid->type == KvRigidTwoWay) {
         rigid->ApplyTorque(-axis * dJ);
     } else if (rigid) {
         const Vec3 t = axis * dJ;

@@ -149,7 +149,7 @@ void KvRigidInstance::InterpolateTransform(float _t) {
 Vec3 KvRigidInstance::PointVelocity(const Vec3& _p) const { return linear + KvMath::cross(angular, _p - worldCom); }
 
 float KvRigidInstance::ImpulseResponse(const Vec3& _p, const Vec3& _n) const {
-    if (rigid->type == 0) return 0.0f;
+    if (rigid->type == KvRigidReactions) return 0.0f;
     const Vec3 r = _p - worldCom;
     return imass + KvMath::dot(_n, KvMath::cross(MulT(worldIInertia, KvMath::cross(r, _n)), r));
 }
@@ -167,7 +167,7 @@ void KvRigidInstance::StoreImpulse(const Vec3& _p, const Vec3& _impulse) {
 }
 
 float KvRigidInstance::TorqueResponse(const Vec3& _t) const {
-    if (rigid->type == 0) return 0.0f;
+    if (rigid->type == KvRigidReactions) return 0.0f;
     return KvMath::dot(_t, MulT(worldIInertia, _t));
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/containers/KvGlobals.h"
+#include "engine/instances/KvGas.h"
 #include "engine/instances/KvRigidInstance.h"
 #include "engine/math/KvEpsilon.h"
 #include "engine/math/KvLanes.h"
@@ -24,6 +25,7 @@ using Platform::Vec4;
 
 namespace {
 
+constexpr float OneSixth = 0.16666667f;
 
 Mat3 Rotation(const Mat4& _m) { return Mat3{KvXyz(_m.c0), KvXyz(_m.c1), KvXyz(_m.c2)}; }
 
@@ -175,7 +177,7 @@ KV_LANE_CLONES void KvTrussInstance::Pressure(float _dT, float _external) {
     for (int32_t f = 0; f < faces; ++f) {
         const uint32_t i0 = truss->faceNodes[3 * f], i1 = truss->faceNodes[3 * f + 1], i2 = truss->faceNodes[3 * f + 2];
         const Vec3 p0 = KvXyz(position[i0]), p1 = KvXyz(position[i1]), p2 = KvXyz(position[i2]);
-        const Vec3 n = KvMath::cross(p1 - p0, p2 - p0) * 0.16666667f;
+        const Vec3 n = KvMath::cross(p1 - p0, p2 - p0) * OneSixth; // the face's tetrahedron to the centre
         area[i0] += n;
         area[i1] += n;
         area[i2] += n;
@@ -189,13 +191,13 @@ KV_LANE_CLONES void KvTrussInstance::Pressure(float _dT, float _external) {
         totalMass += truss->nodeMass[i] * massScale;
     }
 
-    const float vc = volume < 1e-4f ? 1e-4f : volume;
+    const float vc = volume < KvGas::MinVolume ? KvGas::MinVolume : volume;
     const float v0 = truss->volume;
     const float p = pressure, g = adiabat;
     const float absolute = (p + _external) * KvLibm::powf(v0 / vc, g);
-    const float rho = ((v0 * KvLibm::powf((p + _external) / _external, 1.0f / g)) * 1.2754f) / vc;
+    const float rho = ((v0 * KvLibm::powf((p + _external) / _external, 1.0f / g)) * KvGas::AirDensity) / vc;
     const float vg = std::sqrt((absolute + absolute) / rho);
-    const float ve = std::sqrt((_external + _external) / 1.2754f);
+    const float ve = std::sqrt((_external + _external) / KvGas::AirDensity);
     const float k = (rho * std::fabs(vg - ve)) * _dT;
     const float perArea = totalMass / totalArea;
     const float impulse = (perArea * ((vg - ve) * k)) / (perArea + k);

@@ -22,7 +22,6 @@ using Platform::Vec4;
 
 namespace {
 
-
 float DotZFirst(const Vec3& _a, const Vec3& _b) { return _a.z * _b.z + (_a.x * _b.x + _a.y * _b.y); }
 
 // The angular velocity a group takes from impulse `_d` at `_p`, from its

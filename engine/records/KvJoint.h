@@ -17,7 +17,7 @@ struct KvJoint {
         KvArray<uint32_t> nodeA;         // node of the joined truss
         KvArray<float> limits;           // limit0, limit1 per snap: distance range
         KvArray<float> strength;         // per snap
-        KvArray<uint32_t> flags;         // bit 0: breaking breaks the joint; bit 1: never acts
+        KvArray<uint32_t> flags;         // SnapBreaksJoint, SnapInert
         KvArray<Platform::Vec4> pointB;  // point snaps: target in the base frame, w = 1
         KvArray<uint32_t> nodesB;        // one base node per node snap, two per edge snap
 
@@ -41,8 +41,14 @@ struct KvJoint {
         }
     };
 
+    // Bits of `flags`.
+    static constexpr uint32_t NoCollision = 1u; // the two objects don't collide while the joint holds
+    // Bits of a snap's flags (and of an instance's snap state).
+    static constexpr uint32_t SnapBreaksJoint = 1u; // the snap's breaking breaks the whole joint
+    static constexpr uint32_t SnapInert = 2u;       // the snap does not act
+
     uint32_t ID;
-    uint32_t flags; // bit 0: the two objects don't collide while the joint holds
+    uint32_t flags; // NoCollision
     Snaps psnaps;   // to a point
     Snaps nsnaps;   // to a node
     Snaps esnaps;   // to an edge

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "engine/api/KvTypes.h"
 #include "engine/records/KvRecordLife.h"
 #include "platform/base/Mat3.h"
 #include "platform/base/Vec3.h"
@@ -11,14 +12,14 @@ namespace Lattix {
 // Mass properties of a rigid body, in its own frame.
 struct KvRigid {
     uint32_t ID;
-    uint32_t type;         // 0 reactions only, 1 finite mass to the solvers, 2 coupled both ways
+    uint32_t type;         // KvRigidType
     float mass;            // kg
     Platform::Vec3 com;    // centre of mass, body frame
     Platform::Mat3 inertia; // inertia tensor, body frame
     KvRecordLife life;
 
     void Init() {
-        type = 0;
+        type = KvRigidReactions;
         mass = 0.0f;
         com = Platform::Vec3{0.0f, 0.0f, 0.0f};
         inertia = Platform::Mat3{};

@@ -2,20 +2,12 @@
 
 #include <cstdint>
 
+#include "engine/api/KvTypes.h"
 #include "engine/containers/KvArray.h"
 #include "engine/records/KvRecordLife.h"
 #include "engine/trees/KvBounds.h"
 
 namespace Lattix {
-
-// Shape type codes.
-enum KvShapeType : uint32_t {
-    KvShapeUnbound = 0,
-    KvShapeTruss = 1,
-    KvShapeMesh = 2,
-    KvShapeTerrain = 3,
-    KvShapeConvex = 4,
-};
 
 // A collision shape bound once to a truss, mesh, terrain or convex record.
 struct KvShape {

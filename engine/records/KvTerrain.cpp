@@ -7,11 +7,6 @@
 
 namespace Lattix {
 
-namespace {
-
-
-} // namespace
-
 void KvTerrain::AllocateHeightmap(uint32_t _sizeX, uint32_t _sizeZ) {
     size[0] = _sizeX;
     size[1] = _sizeZ;

@@ -4,6 +4,7 @@
 
 #include "engine/contacts/KvContact.h"
 #include "engine/contacts/KvContactPairing.h"
+#include "engine/containers/KvHandle.h"
 #include "engine/instances/KvTrussInstance.h"
 #include "engine/records/KvTruss.h"
 #include "engine/world/KvJobs.h"
@@ -16,7 +17,8 @@ namespace {
 using Pairing = KvContactPairing;
 
 void JoinIfDynamic(KvWorld* _w, uint32_t _a, uint32_t _b) {
-    if (Pairing::IsDynamic(_w, _a) && Pairing::IsDynamic(_w, _b)) Pairing::Union(_w, Pairing::Slot(_a), Pairing::Slot(_b));
+    if (Pairing::IsDynamic(_w, _a) && Pairing::IsDynamic(_w, _b))
+        Pairing::Union(_w, KvHandleSlot(_a), KvHandleSlot(_b));
 }
 
 } // namespace
@@ -39,7 +41,7 @@ void KvSolveIslands::Build(KvWorld* _w) {
         for (int32_t i = 0; i < contacts.Length; ++i) {
             // A is always a soft body; a static B joins nothing.
             if (Pairing::IsDynamic(_w, contacts[i].p->objectB)) {
-                Pairing::Union(_w, Pairing::Slot(contacts[i].p->objectA), Pairing::Slot(contacts[i].p->objectB));
+                Pairing::Union(_w, KvHandleSlot(contacts[i].p->objectA), KvHandleSlot(contacts[i].p->objectB));
             }
         }
         for (int32_t i = 0; i < items.Length; ++i) {
@@ -48,7 +50,7 @@ void KvSolveIslands::Build(KvWorld* _w) {
             JoinIfDynamic(_w, object, base);
         }
         auto island = [&](uint32_t _object) -> KvSolveIsland& {
-            const uint32_t root = Pairing::Find(_w, Pairing::Slot(_object));
+            const uint32_t root = Pairing::Find(_w, KvHandleSlot(_object));
             if (_w->islandIndex[root] < 0) {
                 _w->islandIndex[root] = islands.Length;
                 islands.Add(KvSolveIsland{});
@@ -80,8 +82,8 @@ void KvSolveIslands::Build(KvWorld* _w) {
             trusses.Ptr, trusses.Length, [&](int32_t _i) { return tag[_i]; });
         tag += trusses.Length;
         Pairing::PlaceByIsland(
-            islands.Length, [&](int32_t _k) -> KvIsland& { return islands[_k].items; }, _w->solveIslandItems,
-            items.Ptr, items.Length, [&](int32_t _i) { return tag[_i]; });
+            islands.Length, [&](int32_t _k) -> KvIsland& { return islands[_k].items; }, _w->solveIslandItems, items.Ptr,
+            items.Length, [&](int32_t _i) { return tag[_i]; });
         tag += items.Length;
         Pairing::PlaceByIsland(
             islands.Length, [&](int32_t _k) -> KvIsland& { return islands[_k].contacts; }, _w->solveIslandContacts,

@@ -48,8 +48,7 @@ struct KvStageList {
 
     // Visits the entries of form `_form` (and of both forms) of one substep in
     // the order they run, the Iteration entries `_iterations` times over.
-    template <typename Visit>
-    static void Walk(Form _form, uint32_t _iterations, Visit&& _visit) {
+    template <typename Visit> static void Walk(Form _form, uint32_t _iterations, Visit&& _visit) {
         const std::span<const Entry> entries = Substep();
         auto visit = [&](const Entry& _e) {
             if (_e.form == Form::Both || _e.form == _form) _visit(_e);

@@ -10,10 +10,10 @@ namespace Lattix {
 // The bodies of the numbered stages (KvStage) and the thresholds below which
 // a stage does its list's work itself instead of leaving it to a parallel job.
 struct KvStages {
-    static constexpr int32_t GravityJobThreshold = 48;     // soft bodies for gravity and gas
-    static constexpr int32_t ListJobThreshold = 2;         // contacts to compute, bodies to link-solve, items
+    static constexpr int32_t GravityJobThreshold = 48;      // soft bodies for gravity and gas
+    static constexpr int32_t ListJobThreshold = 2;          // contacts to compute, bodies to link-solve, items
     static constexpr int32_t IntegrateNodeThreshold = 1200; // nodes of the integrate items
-    static constexpr int32_t SkinBlendJobThreshold = 4;    // skin chunks
+    static constexpr int32_t SkinBlendJobThreshold = 4;     // skin chunks
 
     // One stage on the calling thread; `_x` is the substep length, or the
     // fraction t for the render stages. Numbers not in KvStage do nothing.

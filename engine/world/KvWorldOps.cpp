@@ -1,6 +1,7 @@
 #include "engine/world/KvWorldOps.h"
 
 #include "engine/containers/KvMemory.h"
+#include "engine/instances/KvGas.h"
 #include "engine/instances/KvJointInstance.h"
 #include "engine/instances/KvMotorInstance.h"
 #include "engine/instances/KvRigidInstance.h"
@@ -40,7 +41,7 @@ KvWorld* KvWorldOps::Create() {
     w->substepPower = 0;
     w->iterations = 10;
     w->gravity = Platform::Vec3{0.0f, 0.0f, 9.80665f};
-    w->pressure = 101325.0f;
+    w->pressure = KvGas::StandardPressure;
     return w;
 }
 

@@ -7,8 +7,8 @@
 
 #include "platform/base/Log.h"
 #include "platform/files/Files.h"
+#include "platform/files/Folder.h"
 #include "platform/scene/CallbackGuard.h"
-#include "platform/scene/ContentFolder.h"
 #include "platform/scene/Routine.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/scene/SceneRuntime.h"
@@ -58,7 +58,7 @@ void LetGo(std::map<EntryKey, Entry>::iterator _it) {
 }
 
 std::optional<AssetSource> ReadSource(const std::string& _key) {
-    std::optional<std::string> path = ContentFolder::Find(_key);
+    std::optional<std::string> path = Folder::Content().Find(_key);
     if (!path) return std::nullopt;
     std::optional<std::string> text = Files::ReadText(*path);
     if (!text) return std::nullopt;
@@ -83,7 +83,7 @@ std::shared_ptr<Asset> MakeResident(const AssetSource& _source, std::type_index 
 
 void AssetLoad::Release() { Assets::Release(*this); }
 
-bool Assets::IsValidKey(std::string_view _key) { return ContentFolder::IsSafeStem(_key); }
+bool Assets::IsValidKey(std::string_view _key) { return Folder::IsSafeStem(_key); }
 
 std::shared_ptr<Asset> Assets::LoadNow(const std::string& _key, std::type_index _type, Maker _maker) {
     if (std::shared_ptr<Asset> asset = Loaded(_key, _type)) {

@@ -3,15 +3,15 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/base/Log.h"
-#include "platform/files/DataFolder.h"
 #include "platform/files/Files.h"
+#include "platform/files/Folder.h"
 
 namespace Platform {
 
 Preferences::Preferences(std::string _path) : m_path(std::move(_path)) { Reload(); }
 
 Preferences& Preferences::Shared() {
-    static Preferences s_shared(DataFolder::File("prefs.json"));
+    static Preferences s_shared(Folder::Data().File("prefs.json"));
     return s_shared;
 }
 

@@ -2,40 +2,32 @@
 
 #include <cstdint>
 
-#include "platform/base/Vec2.h"
-#include "platform/base/Vec3.h"
-#include "platform/input/Gamepad.h"
-#include "platform/input/Key.h"
-#include "platform/input/Mouse.h"
+#include "platform/input/InputEvents.h"
 
 namespace Platform {
 
 class InputSource;
 
-// What a source tells Input while it is polled. Positions are screen pixels, origin at the
-// bottom left, y up. Fingers and gamepads are named by the source's own ids.
-class InputReport {
+// The events a source reports while Input polls it, written into the input state.
+class InputReport final : public InputEvents {
 public:
-    void KeyDown(Key _key);
-    void KeyUp(Key _key);
+    void KeyDown(Key _key) override;
+    void KeyUp(Key _key) override;
 
-    void MouseMotion(Vec2 _position, Vec2 _delta);
-    void MouseButtonDown(MouseButton _button);
-    void MouseButtonUp(MouseButton _button);
-    // Notches, y positive away from the user.
-    void MouseWheel(Vec2 _turns);
+    void MouseMotion(Vec2 _position, Vec2 _delta) override;
+    void MouseButtonDown(MouseButton _button) override;
+    void MouseButtonUp(MouseButton _button) override;
+    void MouseWheel(Vec2 _turns) override;
 
-    void TouchDown(std::int64_t _finger, Vec2 _position);
-    void TouchMove(std::int64_t _finger, Vec2 _position);
-    void TouchUp(std::int64_t _finger, Vec2 _position);
-    void TouchCancel(std::int64_t _finger);
+    void TouchDown(std::int64_t _finger, Vec2 _position) override;
+    void TouchMove(std::int64_t _finger, Vec2 _position) override;
+    void TouchUp(std::int64_t _finger, Vec2 _position) override;
+    void TouchCancel(std::int64_t _finger) override;
 
-    // The pad's controls now; the first report connects it.
-    void GamepadState(std::int64_t _pad, const Gamepad& _state);
-    void GamepadRemoved(std::int64_t _pad);
+    void GamepadState(std::int64_t _pad, const Gamepad& _state) override;
+    void GamepadRemoved(std::int64_t _pad) override;
 
-    // In g, in the screen's axes (see Accelerometer).
-    void Acceleration(Vec3 _g);
+    void Acceleration(Vec3 _g) override;
 
 private:
     friend class Input;

@@ -5,7 +5,7 @@
 
 #include "platform/base/Log.h"
 #include "platform/files/Files.h"
-#include "platform/scene/ContentFolder.h"
+#include "platform/files/Folder.h"
 #include "platform/scene/ObjectTree.h"
 #include "platform/scene/Routine.h"
 #include "platform/scene/SceneRuntime.h"
@@ -30,7 +30,7 @@ Routine WaitForTurn(std::shared_ptr<AsyncOperation> _before) {
 
 std::optional<ObjectTree> ReadScene(const std::string& _name) {
     std::string stem = "scenes/" + _name;
-    std::optional<std::string> path = ContentFolder::Find(stem);
+    std::optional<std::string> path = Folder::Content().Find(stem);
     if (!path) {
         Log::Error("[Scene] there is no scene \"" + _name + "\" in the content folder");
         return std::nullopt;

@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include "platform/base/Color.h"
 #include "platform/base/Vec2.h"
-#include "platform/ui/Color.h"
 
 namespace Platform::Ui {
 

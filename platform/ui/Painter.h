@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include "platform/base/Color.h"
 #include "platform/base/Vec2.h"
-#include "platform/ui/Color.h"
 #include "platform/ui/PaintShape.h"
 
 namespace Platform::Ui {

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <variant>
 
+#include "platform/base/Color.h"
 #include "platform/base/Vec2.h"
-#include "platform/ui/Color.h"
 #include "platform/ui/Length.h"
 #include "platform/ui/StyleKeywords.h"
 #include "platform/ui/Translate.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Color.h"
 #include "platform/base/Vec2.h"
-#include "platform/ui/Color.h"
 #include "platform/ui/ImageSource.h"
 #include "platform/ui/Length.h"
 #include "platform/ui/StyleFields.h"

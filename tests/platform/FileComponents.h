@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/Folder.h"
 #include "platform/scene/AsyncOperation.h"
 #include "platform/scene/ComponentRegistry.h"
-#include "platform/scene/ContentFolder.h"
 #include "platform/scene/HeadlessRunner.h"
 #include "platform/scene/SettingsReader.h"
 
@@ -69,7 +69,7 @@ protected:
 
 // Reads scenes and templates from tests/fixtures/content, with the components above registered.
 inline void UseFixtureContent() {
-    ContentFolder::SetPath(std::string(BENTFOLD_FIXTURES_DIR) + "/content");
+    Folder::Content().SetPath(std::string(BENTFOLD_FIXTURES_DIR) + "/content");
     ComponentRegistry::Register<Turntable>("Turntable");
     ComponentRegistry::Register<EarlyProbe>("EarlyProbe");
     Journal().clear();

@@ -8,8 +8,8 @@
 
 #include "game/core/save/SaveIntegrity.h"
 #include "platform/base/Log.h"
-#include "platform/files/DataFolder.h"
 #include "platform/files/Files.h"
+#include "platform/files/Folder.h"
 #include "platform/files/Preferences.h"
 #include "platform/json/Json.h"
 
@@ -33,7 +33,7 @@ struct Unreadable : std::runtime_error {
 } // namespace
 
 SaveService::SaveService(const std::string& _directory)
-    : m_path(_directory.empty() ? Platform::DataFolder::File(FileName) : _directory + "/" + FileName) {}
+    : m_path(_directory.empty() ? Platform::Folder::Data().File(FileName) : _directory + "/" + FileName) {}
 
 void SaveService::StartNew() {
     m_data = SaveData{};

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/base/Log.h"
-#include "platform/files/DataFolder.h"
+#include "platform/files/Folder.h"
 
 namespace Bentfold::Sdk {
 
@@ -13,7 +13,7 @@ JsonLinesAnalytics::JsonLinesAnalytics(std::string _directory) : m_directory(std
 
 void JsonLinesAnalytics::Activate(const std::string& _apiKey, const Settings& _settings) {
     if (_apiKey.empty()) return;
-    m_path = m_directory.empty() ? Platform::DataFolder::File(FileName) : m_directory + "/" + FileName;
+    m_path = m_directory.empty() ? Platform::Folder::Data().File(FileName) : m_directory + "/" + FileName;
     m_activated = true;
     nlohmann::ordered_json line;
     line["activated"] = {{"crashReports", _settings.crashReports},

@@ -305,8 +305,7 @@ void UiGlRenderer::Draw(const DrawList& _list, const GlyphAtlas& _atlas, float _
             glStencilFunc(GL_NOTEQUAL, 0, 0xFF);
             glStencilOp(GL_ZERO, GL_ZERO, GL_ZERO);
             state.program.Set("uMode", 3);
-            state.program.Set("uColor",
-                              Platform::Color{command.color.r, command.color.g, command.color.b, command.color.a});
+            state.program.Set("uColor", command.color);
             glDrawArrays(GL_TRIANGLES, static_cast<GLint>(covers[i]), 6);
             glDisable(GL_STENCIL_TEST);
             break;

@@ -9,8 +9,8 @@
 
 #include "game/core/save/SaveIntegrity.h"
 #include "game/core/services/GameServices.h"
-#include "platform/files/DataFolder.h"
 #include "platform/files/Files.h"
+#include "platform/files/Folder.h"
 #include "platform/files/Preferences.h"
 #include "platform/scene/ManualClock.h"
 #include "platform/scene/Time.h"
@@ -35,7 +35,7 @@ protected:
                      .string();
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
-        Platform::DataFolder::SetPath(folder);
+        Platform::Folder::Data().SetPath(folder);
         UsePrefs(folder + "/prefs.json");
         Platform::Time::SetClock(&clock);
         Bentfold::GameServices::Clear();
@@ -45,7 +45,7 @@ protected:
         Bentfold::GameServices::Clear();
         Platform::Time::SetClock(nullptr);
         Bentfold::SaveIntegrity::UsePreferences(nullptr);
-        Platform::DataFolder::SetPath("");
+        Platform::Folder::Data().SetPath("");
         std::error_code ignored;
         std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ignored);
         std::filesystem::remove_all(folder, ignored);

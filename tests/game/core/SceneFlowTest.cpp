@@ -7,7 +7,7 @@
 
 #include "game/core/services/SceneFlow.h"
 #include "platform/base/Log.h"
-#include "platform/scene/ContentFolder.h"
+#include "platform/files/Folder.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/HeadlessRunner.h"
 #include "platform/scene/Scenes.h"
@@ -26,7 +26,7 @@ protected:
     SceneFlow* flow = nullptr;
 
     void SetUp() override {
-        Platform::ContentFolder::SetPath(std::string(BENTFOLD_GAME_FIXTURES) + "/content");
+        Platform::Folder::Content().SetPath(std::string(BENTFOLD_GAME_FIXTURES) + "/content");
         Platform::GameObject& boot = Platform::GameObject::Create("Boot");
         Platform::Scenes::KeepAcrossLoads(boot);
         m_flow = std::make_unique<SceneFlow>(&boot.AddComponent<Host>());

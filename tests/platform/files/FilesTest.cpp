@@ -4,8 +4,8 @@
 #include <string>
 
 #include "platform/base/Log.h"
-#include "platform/files/DataFolder.h"
 #include "platform/files/Files.h"
+#include "platform/files/Folder.h"
 #include "platform/files/Preferences.h"
 
 using namespace Platform;
@@ -86,11 +86,27 @@ TEST_F(TempFolder, DamagedPreferencesStartEmpty) {
 }
 
 TEST_F(TempFolder, DataFolderCanBePointedElsewhere) {
-    DataFolder::SetPath(folder + "/data");
-    EXPECT_EQ(DataFolder::Path(), folder + "/data");
-    const std::string file = DataFolder::File("x.json");
+    Folder::Data().SetPath(folder + "/data");
+    EXPECT_EQ(Folder::Data().Path(), folder + "/data");
+    const std::string file = Folder::Data().File("x.json");
     EXPECT_EQ(file, folder + "/data/x.json");
     EXPECT_TRUE(std::filesystem::is_directory(folder + "/data"));
-    DataFolder::SetPath("");
-    EXPECT_NE(DataFolder::Path(), folder + "/data");
+    Folder::Data().SetPath("");
+    EXPECT_NE(Folder::Data().Path(), folder + "/data");
+}
+
+// The two folders are one locator with two roles: pointing one leaves the other.
+TEST_F(TempFolder, ContentAndDataFoldersArePointedApart) {
+    const std::string content = Folder::Content().Path();
+    Folder::Data().SetPath(folder + "/data");
+    EXPECT_EQ(Folder::Content().Path(), content);
+    Folder::Content().SetPath(folder + "/content");
+    Files::CreateFolder(folder + "/content/scenes");
+    Files::WriteText(folder + "/content/scenes/Garage.json", "{}");
+    EXPECT_EQ(Folder::Content().Find("scenes/Garage"), folder + "/content/scenes/Garage.json");
+    EXPECT_FALSE(Folder::Data().Find("scenes/Garage").has_value()); // not in the data folder
+    EXPECT_FALSE(Folder::Content().Find("../data/x").has_value());
+    Folder::Content().SetPath("");
+    Folder::Data().SetPath("");
+    EXPECT_EQ(Folder::Content().Path(), content);
 }

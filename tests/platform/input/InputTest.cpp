@@ -168,27 +168,27 @@ TEST_F(Scripted, TheCurrentPadIsTheOneConnectedOrUsedLast) {
     first.rightTrigger = 0.75f;
     first.leftStick = {-0.5f, 0.25f};
     first.buttonSouth = true;
-    source.SetGamepad(1, first);
+    source.GamepadState(1, first);
     runner.RunFrame();
     ASSERT_NE(Input::gamepad(), nullptr);
     EXPECT_EQ(*Input::gamepad(), first);
 
     Gamepad second;
     second.leftTrigger = 1.0f;
-    source.SetGamepad(2, second);
-    source.SetGamepad(1, first); // unchanged: not a use
+    source.GamepadState(2, second);
+    source.GamepadState(1, first); // unchanged: not a use
     runner.RunFrame();
     EXPECT_EQ(*Input::gamepad(), second);
 
     first.rightStick = {0.0f, 1.0f};
-    source.SetGamepad(1, first);
+    source.GamepadState(1, first);
     runner.RunFrame();
     EXPECT_EQ(*Input::gamepad(), first);
 
-    source.RemoveGamepad(1);
+    source.GamepadRemoved(1);
     runner.RunFrame();
     EXPECT_EQ(*Input::gamepad(), second);
-    source.RemoveGamepad(2);
+    source.GamepadRemoved(2);
     runner.RunFrame();
     EXPECT_EQ(Input::gamepad(), nullptr);
 }
@@ -196,7 +196,7 @@ TEST_F(Scripted, TheCurrentPadIsTheOneConnectedOrUsedLast) {
 TEST_F(Scripted, TheAccelerometerSourceDrivesTheValueOnlyWhileSwitchedOn) {
     EXPECT_EQ(Input::accelerometer(), nullptr) << "no source has one";
     source.accelerometerPresent = true;
-    source.SetAcceleration({0.3f, -0.9f, -0.1f});
+    source.Acceleration({0.3f, -0.9f, -0.1f});
     runner.RunFrame();
     ASSERT_NE(Input::accelerometer(), nullptr);
     EXPECT_FALSE(Input::accelerometer()->enabled);
@@ -207,7 +207,7 @@ TEST_F(Scripted, TheAccelerometerSourceDrivesTheValueOnlyWhileSwitchedOn) {
     runner.RunFrame();
     EXPECT_TRUE(Input::accelerometer()->enabled);
     EXPECT_EQ(Input::accelerometer()->acceleration, (Vec3{0.3f, -0.9f, -0.1f}));
-    source.SetAcceleration({-0.45f, -0.9f, 0.0f});
+    source.Acceleration({-0.45f, -0.9f, 0.0f});
     runner.RunFrame();
     EXPECT_EQ(Input::accelerometer()->acceleration, (Vec3{-0.45f, -0.9f, 0.0f}));
 
@@ -239,7 +239,7 @@ TEST_F(Scripted, RemovingASourceForgetsWhatItHeld) {
     source.KeyDown(Key::D);
     source.MouseButtonDown(MouseButton::Right);
     source.TouchDown(1, {1.0f, 1.0f});
-    source.SetGamepad(3, Gamepad{});
+    source.GamepadState(3, Gamepad{});
     runner.RunFrame();
     ScriptedInput other;
     Input::AddSource(other);

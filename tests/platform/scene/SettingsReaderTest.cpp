@@ -9,8 +9,8 @@
 
 #include "../ExpectMaths.h"
 #include "platform/base/Log.h"
+#include "platform/files/Folder.h"
 #include "platform/json/Json.h"
-#include "platform/scene/ContentFolder.h"
 #include "platform/scene/SettingsReader.h"
 
 using namespace Platform;
@@ -139,17 +139,17 @@ TEST(SettingsReads, ARecordOfTheWrongShapeWarnsWithThePlace) {
 
 TEST(ContentFolder, FindsFilesByTheirPathLessTheExtensionInsideTheFolderOnly) {
     std::string root = std::string(BENTFOLD_FIXTURES_DIR) + "/content";
-    ContentFolder::SetPath(root);
-    EXPECT_EQ(ContentFolder::Path(), root);
-    EXPECT_EQ(ContentFolder::Find("scenes/Garage"), root + "/scenes/Garage.json");
-    EXPECT_EQ(ContentFolder::Find("resources/OnlineServers"), root + "/resources/OnlineServers.txt");
-    EXPECT_EQ(ContentFolder::Find("resources/Twin"), root + "/resources/Twin.json"); // the first by name
+    Folder::Content().SetPath(root);
+    EXPECT_EQ(Folder::Content().Path(), root);
+    EXPECT_EQ(Folder::Content().Find("scenes/Garage"), root + "/scenes/Garage.json");
+    EXPECT_EQ(Folder::Content().Find("resources/OnlineServers"), root + "/resources/OnlineServers.txt");
+    EXPECT_EQ(Folder::Content().Find("resources/Twin"), root + "/resources/Twin.json"); // the first by name
     for (const char* stem : {"scenes/Nothing", "scenes", "", "scenes/", "/etc/passwd", "../content/scenes/Garage",
                              "scenes/../scenes/Garage", "./scenes/Garage", "nofolder/Garage"}) {
-        EXPECT_FALSE(ContentFolder::Find(stem).has_value()) << stem;
+        EXPECT_FALSE(Folder::Content().Find(stem).has_value()) << stem;
     }
-    EXPECT_FALSE(ContentFolder::IsSafeStem("a/../b"));
-    EXPECT_TRUE(ContentFolder::IsSafeStem("templates/Props/Ramp"));
+    EXPECT_FALSE(Folder::IsSafeStem("a/../b"));
+    EXPECT_TRUE(Folder::IsSafeStem("templates/Props/Ramp"));
 }
 
 TEST(ContentFolder, TheBuildTreeHoldsACopyOfTheContentFolder) {

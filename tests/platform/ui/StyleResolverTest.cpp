@@ -3,6 +3,7 @@
 #include "UiTestSupport.h"
 
 using namespace Platform::Ui;
+using Platform::Color;
 using Platform::Vec2;
 
 namespace {

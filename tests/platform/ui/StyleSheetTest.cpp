@@ -11,6 +11,7 @@
 #include "platform/ui/StyleSheet.h"
 
 using namespace Platform::Ui;
+using Platform::Color;
 using Platform::LogCapture;
 using Platform::LogLevel;
 using Platform::Vec2;

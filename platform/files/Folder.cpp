@@ -1,31 +1,51 @@
-#include "platform/scene/ContentFolder.h"
+#include "platform/files/Folder.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
+
+#include "platform/files/Files.h"
 
 namespace Platform {
 
 namespace {
 
-std::string& Override() {
-    static std::string s_path;
-    return s_path;
-}
-
-std::string Default() {
+std::string ContentDefault() {
     std::error_code error;
     std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error) return "content";
     return (executable.parent_path() / "content").string();
 }
 
+std::string DataDefault() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/Bentfold";
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/Bentfold";
+    return "Bentfold";
+}
+
 } // namespace
 
-std::string ContentFolder::Path() { return Override().empty() ? Default() : Override(); }
+Folder& Folder::Content() {
+    static Folder s_content(ContentDefault);
+    return s_content;
+}
 
-void ContentFolder::SetPath(const std::string& _path) { Override() = _path; }
+Folder& Folder::Data() {
+    static Folder s_data(DataDefault);
+    return s_data;
+}
 
-bool ContentFolder::IsSafeStem(std::string_view _stem) {
+std::string Folder::Path() const { return m_override.empty() ? m_default() : m_override; }
+
+void Folder::SetPath(const std::string& _path) { m_override = _path; }
+
+std::string Folder::File(const std::string& _name) const {
+    const std::string folder = Path();
+    Files::CreateFolder(folder);
+    return folder + "/" + _name;
+}
+
+bool Folder::IsSafeStem(std::string_view _stem) {
     if (_stem.empty() || _stem.front() == '/' || _stem.back() == '/') return false;
     for (const std::filesystem::path& part : std::filesystem::path(_stem)) {
         if (part == ".." || part == "." || part.empty()) return false;
@@ -33,7 +53,7 @@ bool ContentFolder::IsSafeStem(std::string_view _stem) {
     return true;
 }
 
-std::optional<std::string> ContentFolder::Find(std::string_view _stem) {
+std::optional<std::string> Folder::Find(std::string_view _stem) const {
     if (!IsSafeStem(_stem)) return std::nullopt;
     std::filesystem::path wanted = std::filesystem::path(Path()) / _stem;
     std::error_code error;
