@@ -5,6 +5,8 @@
 #include "engine/api/KvAsyncStep.h"
 #include "engine/world/KvApiLookup.h"
 #include "engine/world/KvJobs.h"
+#include "engine/world/KvWorldOps.h"
+#include "tools/scenes/CarsScene.h"
 #include "tools/scenes/LattixScenes.h"
 
 using namespace LattixScenes;
@@ -60,4 +62,25 @@ TEST_F(SolveIslandsTest, AStackIsOneIslandAndAHeavyOneSolvesPassByPass) {
     EXPECT_EQ(stack.trusses.count, 2);
     EXPECT_EQ(stack.contacts.count, 2); // the lower box on the floor, and the two boxes
     EXPECT_EQ(stack.links, world->solveIslands[1].links + world->solveIslands[2].links);
+}
+
+// A motor that wakes its body during the passes changes what the later passes
+// solve: that substep runs pass by pass, and the next one island by island.
+TEST_F(SolveIslandsTest, AMotorWakingItsBodySolvesPassByPass) {
+    CarsSettings s;
+    s.cars = 4;
+    CarsScene scene(s);
+    scene.Simulate(0.1f, StepMode::Inline);
+    const KvWorld* world = FindWorld(scene.world);
+    EXPECT_EQ(world->islandsSolve, 1);
+    EXPECT_EQ(world->solveIslands.Length, 4); // a car and its wheels each
+    for (int32_t k = 0; k < world->solveIslands.Length; ++k) EXPECT_EQ(world->solveIslands[k].items.count, 8);
+
+    const int32_t body = scene.cars[0].body.object;
+    EXPECT_EQ(0, KvWorldObjectSetActive(scene.world, body, 0));
+    EXPECT_EQ(0, KvWorldAdvance(scene.world));
+    EXPECT_EQ(world->islandsSolve, 0);
+    EXPECT_TRUE(KvWorldOps::IsActive(world, uint32_t(body))); // woken by its wheels' motors
+    EXPECT_EQ(0, KvWorldAdvance(scene.world));
+    EXPECT_EQ(world->islandsSolve, 1);
 }
