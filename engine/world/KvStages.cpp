@@ -226,9 +226,7 @@ void KvStages::Run(KvWorld* _w, int32_t _stage, float _x, const Vec3& _gravity) 
     case KvStageSkinBones: SkinBones(_w, _x); break;
     case KvStageMergeSkinChunks: KvSkinInstance::MergeChunks(_w->skinChunks); break;
     case KvStageListGravity: {
-        ++_w->substepStamp;
-        _w->islandsSolve = 0;
-        RigidGravity(_w, _gravity, _x);
+        Run(_w, KvStageRigidGravity, _x, _gravity);
         const int32_t n = KvSimLists::ActiveTrusses(_w, _w->chainTrusses);
         if (n < GravityJobThreshold) {
             for (int32_t i = 0; i < n; ++i) KvJobs::GravityPressure(_w->chainTrusses[i].p, _gravity, _x, _w->pressure);
@@ -239,7 +237,7 @@ void KvStages::Run(KvWorld* _w, int32_t _stage, float _x, const Vec3& _gravity) 
         break;
     }
     case KvStageListContacts: {
-        KvContactPairing::ContactsBegin(_w);
+        Run(_w, KvStageContactRebuild, _x, _gravity);
         const int32_t n = ListLiveContacts(_w);
         if (n == 1) _w->chainContacts[0].p->Compute(_x);
         _w->chainCount.count = n >= ListJobThreshold ? n : 0;

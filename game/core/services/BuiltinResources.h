@@ -6,17 +6,12 @@
 namespace Bentfold {
 
 // The built-in resources by name ("SdkConfig"): for now the JSON files of the
-// content folder's "resources"; the platform's asset layer takes this over.
+// content folder's "resources" (Platform::Folder::Content()); the platform's
+// asset layer takes this over.
 class BuiltinResources {
 public:
     // The resource's text; nothing when there is no such resource.
     static std::optional<std::string> ReadText(const std::string& _name);
-    // The content folder (the build's by default); empty puts the default back.
-    static void SetFolder(const std::string& _folder);
-    static std::string folder();
-
-private:
-    static std::string s_folder;
 };
 
 } // namespace Bentfold

@@ -14,12 +14,12 @@
 #include "game/core/sdk/SdkConfig.h"
 #include "game/core/sdk/StandInAds.h"
 #include "game/core/services/Ads.h"
-#include "game/core/services/BuiltinResources.h"
 #include "game/core/services/GameEvents.h"
 #include "game/core/services/GameServices.h"
 #include "game/core/services/Wallet.h"
 #include "platform/base/Log.h"
 #include "platform/files/Files.h"
+#include "platform/files/Folder.h"
 
 using namespace Bentfold;
 using namespace Bentfold::Sdk;
@@ -39,13 +39,13 @@ protected:
     }
 
     void TearDown() override {
-        BuiltinResources::SetFolder("");
+        Platform::Folder::Content().SetPath("");
         CoreTest::Fixture::TearDown();
     }
 
     void UseConfig(const std::string& _json) {
         ASSERT_TRUE(Platform::Files::WriteText(content + "/resources/SdkConfig.json", _json));
-        BuiltinResources::SetFolder(content);
+        Platform::Folder::Content().SetPath(content);
     }
 
     std::vector<std::string> AnalyticsLines() const {
@@ -59,7 +59,7 @@ protected:
 } // namespace
 
 TEST_F(Boot, WithoutTheConfigThereAreNoAdsAndNoAnalytics) {
-    BuiltinResources::SetFolder(content);
+    Platform::Folder::Content().SetPath(content);
     Platform::LogCapture capture;
     SdkBoot::Start();
     ASSERT_EQ(capture.lines().size(), 1u);
@@ -77,6 +77,7 @@ TEST_F(Boot, WithoutTheConfigThereAreNoAdsAndNoAnalytics) {
 }
 
 TEST_F(Boot, TheBundledConfigStartsAdsButNoAnalytics) {
+    Platform::Folder::Content().SetPath(BENTFOLD_CONTENT_DIR); // the build's copy of content/
     std::optional<SdkConfig> bundled = SdkConfig::Load();
     ASSERT_TRUE(bundled.has_value());
     EXPECT_EQ(bundled->analyticsApiKey, ""); // no key is committed
