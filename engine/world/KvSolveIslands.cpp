@@ -73,7 +73,10 @@ void KvSolveIslands::Build(KvWorld* _w) {
         for (int32_t i = 0; i < contacts.Length; ++i) ++island(contacts[i].p->objectA).contacts.count;
         int32_t heaviest = 0;
         for (int32_t k = 0; k < islands.Length; ++k) heaviest = std::max(heaviest, islands[k].links);
-        _w->islandsSolve = islands.Length >= 2 && 2 * heaviest <= links ? 1 : 0;
+        // Both forms give the same bits, so the choice may follow the threads.
+        const Platform::JobSystem& jobs = KvJobs::System();
+        const int64_t threads = jobs.serial() ? 1 : jobs.workerCount() + 1;
+        _w->islandsSolve = islands.Length >= 2 && int64_t(heaviest) * threads <= 2 * int64_t(links) ? 1 : 0;
     }
     if (_w->islandsSolve) {
         const int32_t* tag = islandOf.Ptr;

@@ -20,10 +20,10 @@ struct KvSolveIslands {
     // Groups the substep's soft bodies, joints, motors and contacts (the
     // contacts in solve order) into `solveIslands`, heaviest first, and sets
     // `islandsSolve`. It stays 0, and the passes run over the whole world, when
-    // fewer than two islands form, when one island holds more than half the
-    // links (the per-pass parallel link solve spreads it better), or when a
-    // motor would wake a body during the passes (which changes what the later
-    // passes solve).
+    // fewer than two islands form, when one island holds more than twice one
+    // thread's share of the links (the per-pass parallel link solve spreads it
+    // better; on one thread any two islands do), or when a motor would wake a
+    // body during the passes (which changes what the later passes solve).
     static void Build(KvWorld* _world);
     // Every pass of island `_island`, then its soft bodies' integration.
     static void Solve(KvWorld* _world, int32_t _island, float _dT, uint32_t _iterations);

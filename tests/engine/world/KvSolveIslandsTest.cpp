@@ -6,6 +6,7 @@
 #include "engine/world/KvApiLookup.h"
 #include "engine/world/KvJobs.h"
 #include "engine/world/KvWorldOps.h"
+#include "platform/base/JobSystem.h"
 #include "tools/scenes/CarsScene.h"
 #include "tools/scenes/LattixScenes.h"
 
@@ -15,8 +16,11 @@ namespace {
 
 class SolveIslandsTest : public ::testing::Test {
 protected:
+    // Four threads: an island may hold up to half the links.
+    void SetUp() override { KvJobs::SetSystem(&m_jobs); }
     void TearDown() override {
         KvAsyncStep::Sync();
+        KvJobs::SetSystem(nullptr);
         EXPECT_EQ(0, KvClear());
     }
 
@@ -31,6 +35,8 @@ protected:
         for (int s = 0; s < 40; ++s) EXPECT_EQ(0, KvWorldAdvance(w));
         return w;
     }
+
+    Platform::JobSystem m_jobs{3};
 };
 
 } // namespace
@@ -46,8 +52,9 @@ TEST_F(SolveIslandsTest, BoxesApartOnAFloorAreAnIslandEach) {
     }
 }
 
-// A stack is one island; it may hold half the links, not more.
-TEST_F(SolveIslandsTest, AStackIsOneIslandAndAHeavyOneSolvesPassByPass) {
+// A stack is one island; on four threads it may hold half the links, not
+// more, and on one thread any share.
+TEST_F(SolveIslandsTest, AStackIsOneIslandAndAHeavyOneSolvesPassByPassOnManyThreads) {
     const std::vector<Vec3> stackAndOne{{0, 0, 0.05f}, {0.1f, 0, 0.75f}, {4, 0, 0.05f}};
     const KvWorld* world = FindWorld(Landed(stackAndOne));
     EXPECT_EQ(world->islandsSolve, 0);
@@ -62,6 +69,14 @@ TEST_F(SolveIslandsTest, AStackIsOneIslandAndAHeavyOneSolvesPassByPass) {
     EXPECT_EQ(stack.trusses.count, 2);
     EXPECT_EQ(stack.contacts.count, 2); // the lower box on the floor, and the two boxes
     EXPECT_EQ(stack.links, world->solveIslands[1].links + world->solveIslands[2].links);
+
+    Platform::JobSystem serial(0);
+    serial.SetSerial(true);
+    KvJobs::SetSystem(&serial);
+    world = FindWorld(Landed(stackAndOne));
+    EXPECT_EQ(world->islandsSolve, 1);
+    EXPECT_EQ(world->solveIslands.Length, 2);
+    KvJobs::SetSystem(&m_jobs);
 }
 
 // A motor that wakes its body during the passes changes what the later passes
