@@ -224,7 +224,7 @@ int main(int argc, char** argv) {
         std::printf("%-8s %6d %7d  %8.3f %8.3f %8.3f  %10.1f  %13s  %.3f\n", "cars", Cars, threads, Least(c.wall),
                     Median(c.wall), Most(c.wall), 1e3 * Least(c.wall) / Cars, "", Least(c.cpu));
     }
-    std::printf("\nR = per-body cost at 64 boxes / per-body cost at 8 boxes (least; median)\n");
+    if (only.empty()) std::printf("\nR = per-body cost at 64 boxes / per-body cost at 8 boxes (least; median)\n");
     for (int threads : ThreadCounts) {
         const Samples& small = samples[key({"lattice", 8, threads})];
         const Samples& large = samples[key({"lattice", 64, threads})];
