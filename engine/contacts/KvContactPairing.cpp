@@ -1,6 +1,7 @@
 #include "engine/contacts/KvContactPairing.h"
 
 #include "engine/contacts/KvContact.h"
+#include "engine/containers/KvHandle.h"
 #include "engine/instances/KvJointInstance.h"
 #include "engine/instances/KvMotorInstance.h"
 #include "engine/instances/KvShapeInstance.h"
@@ -12,8 +13,6 @@ namespace Lattix {
 
 namespace {
 
-uint32_t Slot(uint32_t _handle) { return _handle & 0xFFFFu; }
-
 bool JoinedWithoutCollision(KvWorld* _world, uint32_t _object, uint32_t _base) {
     for (uint32_t id = _world->objects.Get(_object).jointID; _world->joints.Exists(id);
          id = _world->joints.Get(id).nextID) {
@@ -23,23 +22,11 @@ bool JoinedWithoutCollision(KvWorld* _world, uint32_t _object, uint32_t _base) {
     return false;
 }
 
-// Places the items of `_count` island-tagged entries by island, keeping their order.
-template <typename Item, typename IslandOfItem>
-void PlaceByIsland(KvArray<KvIsland>& _islands, KvArray<Item>& _placed, const Item* _items, int32_t _count,
-                   IslandOfItem&& _islandOf) {
-    int32_t start = 0;
-    for (int32_t k = 0; k < _islands.Length; ++k) {
-        const int32_t count = _islands[k].count;
-        _islands[k].start = start;
-        _islands[k].count = 0;
-        start += count;
-    }
-    _placed.Resize(_count);
-    for (int32_t i = 0; i < _count; ++i) {
-        KvIsland& island = _islands[_islandOf(i)];
-        _placed[island.start + island.count] = _items[i];
-        ++island.count;
-    }
+// Whether KvWorldOps::Activate of `_objectID` would leave both object lists as they are.
+bool ActivateChangesNothing(const KvWorld* _world, uint32_t _objectID) {
+    if (!_world->objects.Exists(_objectID)) return true;
+    if (!KvWorldOps::IsEnabled(_world, _objectID)) return false;
+    return KvWorldOps::IsActive(_world, _objectID) || !KvContactPairing::IsDynamic(_world, _objectID);
 }
 
 } // namespace
@@ -193,7 +180,7 @@ void KvContactPairing::BuildContactIslands(KvWorld* _world) {
     ResetIslands(_world);
     for (int32_t i = 0; i < n; ++i) {
         const KvContact& c = _world->contacts.Get(_world->contactOrder[i]);
-        if (IsDynamic(_world, c.objectB)) Union(_world, Slot(c.objectA), Slot(c.objectB));
+        if (IsDynamic(_world, c.objectB)) Union(_world, KvHandleSlot(c.objectA), KvHandleSlot(c.objectB));
     }
     KvArray<int32_t> islandOfContact{};
     islandOfContact.Resize(n);
@@ -201,7 +188,7 @@ void KvContactPairing::BuildContactIslands(KvWorld* _world) {
     refs.Resize(n);
     for (int32_t i = 0; i < n; ++i) {
         KvContact& c = _world->contacts.Get(_world->contactOrder[i]);
-        const int32_t island = IslandOf(_world, _world->contactIslands, Slot(c.objectA));
+        const int32_t island = IslandOf(_world, _world->contactIslands, KvHandleSlot(c.objectA));
         ++_world->contactIslands[island].count;
         islandOfContact[i] = island;
         refs[i] = KvContactRef{&c};
@@ -209,21 +196,21 @@ void KvContactPairing::BuildContactIslands(KvWorld* _world) {
     if (_world->contactIslands.Length < 4) {
         _world->contactIslands.Clear();
     } else {
-        PlaceByIsland(_world->contactIslands, _world->contactIslandItems, refs.Ptr, n,
-                      [&](int32_t _i) { return islandOfContact[_i]; });
+        PlaceByIsland(
+            _world->contactIslands.Length, [&](int32_t _k) -> KvIsland& { return _world->contactIslands[_k]; },
+            _world->contactIslandItems, refs.Ptr, n, [&](int32_t _i) { return islandOfContact[_i]; });
     }
     refs.Dispose();
     islandOfContact.Dispose();
 }
 
-bool KvContactPairing::JointsMotors(KvWorld* _world, float _dT) {
-    _world->jointIslands.Clear();
-    _world->jointIslandItems.Clear();
-    KvArray<KvJointMotorRef> items{};
+bool KvContactPairing::CollectJointsMotors(KvWorld* _world, KvArray<KvJointMotorRef>& _items, bool _wake) {
+    _items.Clear();
+    bool quiet = true;
     for (int32_t i = 0; i < _world->joints.Count(); ++i) {
         if (!_world->joints.IsLiveSlot(i)) continue;
         KvJointInstance* joint = _world->joints.Items[i].instance;
-        if (KvWorldOps::IsActive(_world, joint->objectID)) items.Add(KvJointMotorRef{joint, nullptr});
+        if (KvWorldOps::IsActive(_world, joint->objectID)) _items.Add(KvJointMotorRef{joint, nullptr});
     }
     for (int32_t i = 0; i < _world->motors.Count(); ++i) {
         if (!_world->motors.IsLiveSlot(i)) continue;
@@ -231,10 +218,23 @@ bool KvContactPairing::JointsMotors(KvWorld* _world, float _dT) {
         if (!(motor->torque >= KvEpsilon)) continue;
         const bool holding = (motor->rate < 0.0f ? -motor->rate : motor->rate) < KvEpsilon;
         if (holding && !KvWorldOps::IsActive(_world, motor->objectID)) continue;
-        KvWorldOps::Activate(_world, motor->objectID);
-        KvWorldOps::Activate(_world, motor->baseID);
-        items.Add(KvJointMotorRef{nullptr, motor});
+        if (_wake) {
+            KvWorldOps::Activate(_world, motor->objectID);
+            KvWorldOps::Activate(_world, motor->baseID);
+        } else {
+            quiet = quiet && ActivateChangesNothing(_world, motor->objectID) &&
+                    ActivateChangesNothing(_world, motor->baseID);
+        }
+        _items.Add(KvJointMotorRef{nullptr, motor});
     }
+    return quiet;
+}
+
+bool KvContactPairing::JointsMotors(KvWorld* _world, float _dT) {
+    _world->jointIslands.Clear();
+    _world->jointIslandItems.Clear();
+    KvArray<KvJointMotorRef> items{};
+    CollectJointsMotors(_world, items, true);
     bool grouped = false;
     if (items.Length >= 128) grouped = GroupJointsMotors(_world, items.Ptr, items.Length);
     if (!grouped) {
@@ -248,31 +248,33 @@ bool KvContactPairing::JointsMotors(KvWorld* _world, float _dT) {
 
 bool KvContactPairing::GroupJointsMotors(KvWorld* _world, const KvJointMotorRef* _items, int32_t _count) {
     ResetIslands(_world);
-    auto ends = [](const KvJointMotorRef& _item, uint32_t& _object, uint32_t& _base) {
-        _object = _item.joint ? _item.joint->objectID : _item.motor->objectID;
-        _base = _item.joint ? _item.joint->baseID : _item.motor->baseID;
-    };
     for (int32_t i = 0; i < _count; ++i) {
         uint32_t object, base;
-        ends(_items[i], object, base);
-        if (IsDynamic(_world, object) && IsDynamic(_world, base)) Union(_world, Slot(object), Slot(base));
+        Ends(_items[i], object, base);
+        if (IsDynamic(_world, object) && IsDynamic(_world, base)) Union(_world, KvHandleSlot(object), KvHandleSlot(base));
     }
     KvArray<int32_t> islandOfItem{};
     islandOfItem.Resize(_count);
     for (int32_t i = 0; i < _count; ++i) {
         uint32_t object, base;
-        ends(_items[i], object, base);
-        const int32_t island = IslandOf(_world, _world->jointIslands, Slot(object));
+        Ends(_items[i], object, base);
+        const int32_t island = IslandOf(_world, _world->jointIslands, KvHandleSlot(object));
         ++_world->jointIslands[island].count;
         islandOfItem[i] = island;
     }
     const bool grouped = _world->jointIslands.Length >= 4;
     if (grouped) {
-        PlaceByIsland(_world->jointIslands, _world->jointIslandItems, _items, _count,
-                      [&](int32_t _i) { return islandOfItem[_i]; });
+        PlaceByIsland(
+            _world->jointIslands.Length, [&](int32_t _k) -> KvIsland& { return _world->jointIslands[_k]; },
+            _world->jointIslandItems, _items, _count, [&](int32_t _i) { return islandOfItem[_i]; });
     }
     islandOfItem.Dispose();
     return grouped;
+}
+
+void KvContactPairing::Ends(const KvJointMotorRef& _item, uint32_t& _object, uint32_t& _base) {
+    _object = _item.joint ? _item.joint->objectID : _item.motor->objectID;
+    _base = _item.joint ? _item.joint->baseID : _item.motor->baseID;
 }
 
 void KvContactPairing::SolveJointMotor(const KvJointMotorRef& _item, float _dT) {

@@ -28,7 +28,13 @@ struct KvContactPairing {
     // Collects the joints and motors to solve in this pass; either groups
     // them into islands (true) or solves them at once (false).
     static bool JointsMotors(KvWorld* _world, float _dT);
+    // The joints and motors a pass solves, in its order, into `_items`. With
+    // `_wake` the motors wake their bodies as a pass does; without, nothing
+    // changes and the answer says whether waking them would change nothing.
+    static bool CollectJointsMotors(KvWorld* _world, KvArray<KvJointMotorRef>& _items, bool _wake);
     static bool GroupJointsMotors(KvWorld* _world, const KvJointMotorRef* _items, int32_t _count);
+    // The object a joint or motor belongs to and its base.
+    static void Ends(const KvJointMotorRef& _item, uint32_t& _object, uint32_t& _base);
     static void SolveJointMotor(const KvJointMotorRef& _item, float _dT);
 
     static bool IsDynamic(const KvWorld* _world, uint32_t _objectID);
@@ -36,6 +42,27 @@ struct KvContactPairing {
     static void Union(KvWorld* _world, uint32_t _a, uint32_t _b);
     static void ResetIslands(KvWorld* _world);
     static int32_t IslandOf(KvWorld* _world, KvArray<KvIsland>& _islands, uint32_t _slot);
+
+    // Places `_count` island-tagged items by island, keeping their order;
+    // `_run(k)` is island k's run, holding its item count on entry.
+    template <typename Item, typename RunOf, typename IslandOfItem>
+    static void PlaceByIsland(int32_t _islands, RunOf&& _run, KvArray<Item>& _placed, const Item* _items,
+                              int32_t _count, IslandOfItem&& _islandOf) {
+        int32_t start = 0;
+        for (int32_t k = 0; k < _islands; ++k) {
+            KvIsland& run = _run(k);
+            const int32_t count = run.count;
+            run.start = start;
+            run.count = 0;
+            start += count;
+        }
+        _placed.Resize(_count);
+        for (int32_t i = 0; i < _count; ++i) {
+            KvIsland& run = _run(_islandOf(i));
+            _placed[run.start + run.count] = _items[i];
+            ++run.count;
+        }
+    }
 };
 
 } // namespace Lattix

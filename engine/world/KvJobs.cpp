@@ -4,6 +4,7 @@
 #include "engine/contacts/KvContactPairing.h"
 #include "engine/instances/KvShapeInstance.h"
 #include "engine/instances/KvTrussInstance.h"
+#include "engine/world/KvSolveIslands.h"
 #include "engine/world/KvWorldOps.h"
 
 namespace Lattix {
@@ -43,7 +44,8 @@ void KvJobs::SolveJointMotorIsland(KvWorld* _world, int32_t _island, float _dT) 
 }
 
 std::function<void(int32_t)> KvJobs::ListWork(KvWorld* _w, KvStageList::Work _work, float _dT,
-                                              const Platform::Vec3& _gravity, float _pressure) {
+                                              const Platform::Vec3& _gravity, float _pressure,
+                                              uint32_t _iterations) {
     using Work = KvStageList::Work;
     switch (_work) {
     case Work::GravityPressure:
@@ -53,6 +55,8 @@ std::function<void(int32_t)> KvJobs::ListWork(KvWorld* _w, KvStageList::Work _wo
     case Work::ContactCompute: return [_w, _dT](int32_t _i) { _w->chainContacts[_i].p->Compute(_dT); };
     case Work::LinkSolve: return [_w, _dT](int32_t _i) { _w->chainTrusses[_i].p->Solve(_dT); };
     case Work::Integrate: return [_w, _dT](int32_t _i) { IntegrateShape(_w->chainIntegrate[_i], _dT); };
+    case Work::IslandSolve:
+        return [_w, _dT, _iterations](int32_t _i) { KvSolveIslands::Solve(_w, _i, _dT, _iterations); };
     default: return nullptr;
     }
 }

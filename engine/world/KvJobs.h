@@ -25,9 +25,10 @@ struct KvJobs {
     static void SolveJointMotorIsland(KvWorld* _world, int32_t _island, float _dT);
 
     // The per-index work of a list work of the stage list over the world's
-    // chain list, with the substep's values fixed now.
+    // chain list (or its solve islands), with the substep's values fixed now.
     static std::function<void(int32_t)> ListWork(KvWorld* _world, KvStageList::Work _work, float _dT,
-                                                 const Platform::Vec3& _gravity, float _pressure);
+                                                 const Platform::Vec3& _gravity, float _pressure,
+                                                 uint32_t _iterations);
 };
 
 } // namespace Lattix

@@ -5,7 +5,7 @@
 namespace Lattix {
 
 // The numbered stages of a step, as KvWorldOps::RunStage dispatches them. The
-// listing stages (20, 21, 23, 25) build one of the world's chain lists, do
+// listing stages (20, 21, 23, 25, 29) build one of the world's chain lists, do
 // the work themselves below its threshold and otherwise leave the list's
 // length in `chainCount` for the parallel work that follows them.
 enum KvStage : int32_t {
@@ -29,6 +29,7 @@ enum KvStage : int32_t {
     KvStageSnapshot = 26,             // render snapshot
     KvStageInterpolateSnapshot = 27,  // transforms from the snapshot
     KvStageSkinBonesSnapshot = 28,    // skin bones from the snapshot
+    KvStageListIslands = 29,          // the islands whose passes run back to back, or none
 };
 
 } // namespace Lattix

@@ -15,6 +15,7 @@ constexpr Entry s_substep[] = {
     {Form::Inline, Repeat::Substep, KvStageSolveOrderIslands, Work::None},
     {Form::Inline, Repeat::Substep, KvStagePrepare, Work::None},
     {Form::Chained, Repeat::Substep, KvStageSolveOrderPrepare, Work::None},
+    {Form::Both, Repeat::Substep, KvStageListIslands, Work::IslandSolve},
     {Form::Both, Repeat::Iteration, KvStageListLinks, Work::LinkSolve},
     {Form::Inline, Repeat::Iteration, KvStageJointsMotors, Work::JointMotorIslands},
     {Form::Inline, Repeat::Iteration, KvStageList::NoStage, Work::ContactSolve},
@@ -29,7 +30,7 @@ std::span<const Entry> KvStageList::Substep() { return s_substep; }
 
 bool KvStageList::IsListWork(Work _work) {
     return _work == Work::GravityPressure || _work == Work::ContactCompute || _work == Work::LinkSolve ||
-           _work == Work::Integrate;
+           _work == Work::Integrate || _work == Work::IslandSolve;
 }
 
 } // namespace Lattix

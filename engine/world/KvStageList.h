@@ -15,6 +15,8 @@ namespace Lattix {
 // or to one; where the forms differ (the inline form builds contact and joint
 // islands and solves them in parallel, the chained form solves joints, motors
 // and contacts in one job), the list says so instead of a second encoding.
+// Both forms first try the island solve (stage 29), whose work runs every pass
+// of a substep; the per-pass entries then do nothing.
 struct KvStageList {
     enum class Form : uint8_t { Both, Inline, Chained };
     enum class Repeat : uint8_t { Substep, Iteration }; // once per substep or per solver pass
@@ -27,6 +29,7 @@ struct KvStageList {
         ContactCompute,    // list: contact Compute
         LinkSolve,         // list: truss link solve
         Integrate,         // list: truss Integrate, then shape Update
+        IslandSolve,       // list: every pass of one island; the Iteration entries then do nothing
         JointMotorIslands, // inline: the joint islands of stage 5 in parallel
         ContactSolve,      // inline: the contact islands in parallel, else the solve order
     };

@@ -12,6 +12,7 @@
 #include "engine/instances/KvTrussInstance.h"
 #include "engine/world/KvJobs.h"
 #include "engine/world/KvSimLists.h"
+#include "engine/world/KvSolveIslands.h"
 #include "engine/world/KvStage.h"
 #include "engine/world/KvWorldOps.h"
 
@@ -207,6 +208,7 @@ void KvStages::Run(KvWorld* _w, int32_t _stage, float _x, const Vec3& _gravity) 
     case KvStageBackup: Backup(_w); break;
     case KvStageRigidGravity:
         ++_w->substepStamp;
+        _w->islandsSolve = 0;
         RigidGravity(_w, _gravity, _x);
         break;
     case KvStageContactRebuild: KvContactPairing::ContactsBegin(_w); break;
@@ -215,7 +217,9 @@ void KvStages::Run(KvWorld* _w, int32_t _stage, float _x, const Vec3& _gravity) 
         KvContactPairing::BuildContactIslands(_w);
         break;
     case KvStagePrepare: PrepareSolving(_w); break;
-    case KvStageJointsMotors: KvContactPairing::JointsMotors(_w, _x); break;
+    case KvStageJointsMotors:
+        if (!_w->islandsSolve) KvContactPairing::JointsMotors(_w, _x);
+        break;
     case KvStagePreIntegrate: PreIntegrate(_w, _x); break;
     case KvStageSleepWake: SleepAndWake(_w); break;
     case KvStageInterpolate: InterpolateActive(_w, _x); break;
@@ -245,13 +249,22 @@ void KvStages::Run(KvWorld* _w, int32_t _stage, float _x, const Vec3& _gravity) 
         _w->contactIslandItems.Clear();
         PrepareSolving(_w);
         break;
+    case KvStageListIslands:
+        KvSolveIslands::Build(_w);
+        _w->chainCount.count = _w->solveIslands.Length;
+        break;
     case KvStageListLinks: {
+        if (_w->islandsSolve) {
+            _w->chainCount.count = 0;
+            break;
+        }
         const int32_t n = KvSimLists::ActiveTrusses(_w, _w->chainTrusses);
         if (n == 1) _w->chainTrusses[0].p->Solve(_x);
         _w->chainCount.count = n >= ListJobThreshold ? n : 0;
         break;
     }
     case KvStageJointsMotorsContacts:
+        if (_w->islandsSolve) break;
         if (KvContactPairing::JointsMotors(_w, _x)) {
             for (int32_t i = 0; i < _w->jointIslandItems.Length; ++i) {
                 KvContactPairing::SolveJointMotor(_w->jointIslandItems[i], _x);
@@ -263,7 +276,9 @@ void KvStages::Run(KvWorld* _w, int32_t _stage, float _x, const Vec3& _gravity) 
     case KvStageListIntegrate: {
         PreIntegrate(_w, _x);
         int32_t nodes = 0;
-        const int32_t n = KvSimLists::ActiveIntegrateItems(_w, _w->chainIntegrate, nodes);
+        // The island solve integrated the soft bodies already.
+        const int32_t n = KvSimLists::ActiveIntegrateItems(
+            _w, _w->chainIntegrate, nodes, _w->islandsSolve ? KvSimLists::Which::NotSoft : KvSimLists::Which::All);
         if (n < ListJobThreshold || nodes < IntegrateNodeThreshold) {
             for (int32_t i = 0; i < n; ++i) KvJobs::IntegrateShape(_w->chainIntegrate[i], _x);
             _w->chainCount.count = 0;

@@ -84,6 +84,15 @@ struct KvJointMotorRef {
     KvJointInstance* joint; // exactly one of the two is set
     KvMotorInstance* motor;
 };
+// One island of a substep's solve: runs of its soft bodies (with their
+// shapes), its joints and motors, and its contacts in the world's island
+// lists, each in solve order; `links` weighs its work.
+struct KvSolveIsland {
+    KvIsland trusses;
+    KvIsland items;
+    KvIsland contacts;
+    int32_t links;
+};
 struct KvIntegrateItem {
     KvTrussInstance* truss; // either may be null, not both
     KvShapeInstance* shape;
@@ -136,6 +145,11 @@ struct KvWorld {
     KvArray<KvContactRef> contactIslandItems;
     KvArray<KvIsland> jointIslands;
     KvArray<KvJointMotorRef> jointIslandItems;
+    KvArray<KvSolveIsland> solveIslands; // heaviest first
+    KvArray<KvIntegrateItem> solveIslandTrusses; // each with its shape, or none
+    KvArray<KvJointMotorRef> solveIslandItems;
+    KvArray<KvContactRef> solveIslandContacts;
+    int32_t islandsSolve; // 1 while this substep's passes run island by island
     KvArray<KvTrussRef> chainTrusses;
     KvArray<KvContactRef> chainContacts;
     KvArray<KvIntegrateItem> chainIntegrate;

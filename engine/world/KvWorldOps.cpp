@@ -76,6 +76,10 @@ void KvWorldOps::Destroy(KvWorld* _world) {
     _world->contactIslandItems.Dispose();
     _world->jointIslands.Dispose();
     _world->jointIslandItems.Dispose();
+    _world->solveIslands.Dispose();
+    _world->solveIslandTrusses.Dispose();
+    _world->solveIslandItems.Dispose();
+    _world->solveIslandContacts.Dispose();
     _world->chainTrusses.Dispose();
     _world->chainContacts.Dispose();
     _world->chainIntegrate.Dispose();
@@ -371,7 +375,10 @@ uint32_t Substeps(const KvWorld* _w) { return 1u << (_w->substepPower % 32u); }
 void RunInlineSubstep(KvWorld* _w, float _dT) {
     Platform::JobSystem& jobs = KvJobs::System();
     const Vec3 gravity = _w->gravity;
-    KvStageList::Walk(KvStageList::Form::Inline, _w->iterations, [&](const KvStageList::Entry& _e) {
+    const uint32_t iterations = _w->iterations;
+    KvStageList::Walk(KvStageList::Form::Inline, iterations, [&](const KvStageList::Entry& _e) {
+        // The island solve ran this substep's passes already.
+        if (_e.repeat == KvStageList::Repeat::Iteration && _w->islandsSolve) return;
         if (_e.stage != KvStageList::NoStage) KvStages::Run(_w, _e.stage, _dT, gravity);
         switch (_e.work) {
         case Work::None: break;
@@ -395,7 +402,7 @@ void RunInlineSubstep(KvWorld* _w, float _dT) {
         default:
             if (_w->chainCount.count > 0) {
                 jobs.Wait(jobs.ScheduleParallelFor(_w->chainCount.count,
-                                                   KvJobs::ListWork(_w, _e.work, _dT, gravity, _w->pressure)));
+                                                   KvJobs::ListWork(_w, _e.work, _dT, gravity, _w->pressure, iterations)));
             }
             break;
         }
@@ -436,17 +443,18 @@ JobHandle KvWorldOps::ScheduleAdvance(KvWorld* _w, JobHandle _after) {
     const float dT = _w->step / float(n);
     const Vec3 gravity = _w->gravity;
     const float pressure = _w->pressure;
+    const uint32_t iterations = _w->iterations;
     const int32_t* count = &_w->chainCount.count;
     auto stage = [&](int32_t _stage, JobHandle _prev) {
         return jobs.Schedule([_w, _stage, dT, gravity] { KvStages::Run(_w, _stage, dT, gravity); }, _prev);
     };
     JobHandle last = stage(KvStageBackup, _after);
     for (uint32_t s = 0; s < n; ++s) {
-        KvStageList::Walk(KvStageList::Form::Chained, _w->iterations, [&](const KvStageList::Entry& _e) {
+        KvStageList::Walk(KvStageList::Form::Chained, iterations, [&](const KvStageList::Entry& _e) {
             KV_ASSERT(_e.work == Work::None || KvStageList::IsListWork(_e.work));
             if (_e.stage != KvStageList::NoStage) last = stage(_e.stage, last);
             if (KvStageList::IsListWork(_e.work)) {
-                last = jobs.ScheduleParallelForDeferred(count, KvJobs::ListWork(_w, _e.work, dT, gravity, pressure), last);
+                last = jobs.ScheduleParallelForDeferred(count, KvJobs::ListWork(_w, _e.work, dT, gravity, pressure, iterations), last);
             }
         });
     }

@@ -27,33 +27,33 @@ namespace {
 
 struct GoldenCase {
     const char* name;
-    std::function<uint64_t()> run;
+    std::function<uint64_t(StepMode)> run;
     uint64_t golden;
 };
 
-uint64_t Lattice() {
+uint64_t Lattice(StepMode _mode) {
     LatticeSettings s;
     s.boxes = 2;
     LatticeScene scene(s);
-    scene.Simulate(1.5f, StepMode::Inline); // falls, lands, springs back
+    scene.Simulate(1.5f, _mode); // falls, lands, springs back
     return NodeHash(scene.world, scene.bodies);
 }
 
-uint64_t Cars() {
+uint64_t Cars(StepMode _mode) {
     CarsSettings s;
     s.cars = 2;
     s.gap = 7.0f;
     CarsScene scene(s);
-    scene.Simulate(2.0f, StepMode::Inline); // settles, drives, crashes
+    scene.Simulate(2.0f, _mode); // settles, drives, crashes
     return NodeHash(scene.world, scene.Bodies());
 }
 
-uint64_t Pile() {
+uint64_t Pile(StepMode _mode) {
     PileSettings s;
     s.across = 2;
     s.layers = 2;
     PileScene scene(s);
-    scene.Simulate(1.5f, StepMode::Inline);
+    scene.Simulate(1.5f, _mode);
     return NodeHash(scene.world, scene.bodies);
 }
 
@@ -75,17 +75,32 @@ protected:
 };
 
 TEST_P(Determinism, GivesTheKnownBits) {
-    // A pair of soft bodies takes the one with the smaller handle as A, and
-    // handles take their serials from one process-wide 16-bit counter: each
-    // scene starts from the same counter position, whatever ran before it.
-    while ((KvIndex::Next() & 0xFFFFu) != 0u) {
+    // The bits must not depend on the thread count or the form of the advance:
+    // four workers inline and chained, and the calling thread alone.
+    Platform::JobSystem workers(4);
+    Platform::JobSystem serial(0);
+    serial.SetSerial(true);
+    struct Variant {
+        const char* name;
+        Platform::JobSystem* jobs;
+        StepMode mode;
+    };
+    for (const Variant& v : {Variant{"workers, inline", &workers, StepMode::Inline},
+                             Variant{"workers, chained", &workers, StepMode::Chained},
+                             Variant{"serial, inline", &serial, StepMode::Inline}}) {
+        // A pair of soft bodies takes the one with the smaller handle as A, and
+        // handles take their serials from one process-wide 16-bit counter: each
+        // scene starts from the same counter position, whatever ran before it.
+        while ((KvIndex::Next() & 0xFFFFu) != 0u) {
+        }
+        KvJobs::SetSystem(v.jobs);
+        EXPECT_EQ(0, KvThreadsStartWorkers(0));
+        const uint64_t h = GetParam().run(v.mode);
+        EXPECT_EQ(h, GetParam().golden) << GetParam().name << " (" << v.name << ") now gives 0x" << std::hex << h
+                                        << "ull";
+        KvAsyncStep::Sync();
+        EXPECT_EQ(0, KvClear());
     }
-    // Four workers: the bits must not depend on the thread count.
-    Platform::JobSystem jobs(4);
-    KvJobs::SetSystem(&jobs);
-    EXPECT_EQ(0, KvThreadsStartWorkers(0));
-    const uint64_t h = GetParam().run();
-    EXPECT_EQ(h, GetParam().golden) << GetParam().name << " now gives 0x" << std::hex << h << "ull";
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, Determinism, ::testing::ValuesIn(s_cases),

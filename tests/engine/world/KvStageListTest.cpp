@@ -27,13 +27,15 @@ std::vector<Step> Walk(Form _form, uint32_t _iterations) {
 
 // The two forms of one substep, as the one list yields them: the inline form
 // builds islands and solves them in parallel, the chained form is the job
-// chain 20, work, 21, work, 22, then per pass 23, work, 24, then 25, work, 7.
+// chain 20, work, 21, work, 22, 29, work, then per pass 23, work, 24, then 25,
+// work, 7.
 TEST(KvStageList, InlineSubstepRunsTheStagesInOrderWithTwoPasses) {
     const std::vector<Step> expected{
         {KvStageListGravity, Work::GravityPressure},
         {KvStageListContacts, Work::ContactCompute},
         {KvStageSolveOrderIslands, Work::None},
         {KvStagePrepare, Work::None},
+        {KvStageListIslands, Work::IslandSolve},
         {KvStageListLinks, Work::LinkSolve},
         {KvStageJointsMotors, Work::JointMotorIslands},
         {KvStageList::NoStage, Work::ContactSolve},
@@ -51,6 +53,7 @@ TEST(KvStageList, ChainedSubstepIsTheJobChain) {
         {KvStageListGravity, Work::GravityPressure},
         {KvStageListContacts, Work::ContactCompute},
         {KvStageSolveOrderPrepare, Work::None},
+        {KvStageListIslands, Work::IslandSolve},
         {KvStageListLinks, Work::LinkSolve},
         {KvStageJointsMotorsContacts, Work::None},
         {KvStageListLinks, Work::LinkSolve},
@@ -65,7 +68,7 @@ TEST(KvStageList, ChainedSubstepIsTheJobChain) {
 
 TEST(KvStageList, NoPassesLeaveOnlyTheSubstepStages) {
     for (const Step& s : Walk(Form::Chained, 0)) EXPECT_NE(s.stage, KvStageListLinks);
-    EXPECT_EQ(Walk(Form::Inline, 0).size(), 6u);
+    EXPECT_EQ(Walk(Form::Inline, 0).size(), 7u);
     // The chained form runs only list works behind its stages.
     for (const Step& s : Walk(Form::Chained, 1)) EXPECT_TRUE(s.work == Work::None || KvStageList::IsListWork(s.work));
 }
