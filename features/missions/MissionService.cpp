@@ -177,7 +177,6 @@ void MissionService::Init() {
     s_data.reset();
     s_dirty = false;
     MissionStrings::Register();
-    // The garage tile comes with the missions screen.
     Hook();
 }
 
@@ -303,7 +302,11 @@ bool MissionService::IsClaimed(const MissionDef& _mission) {
 }
 
 bool MissionService::IsCurrentTier(const MissionDef& _mission) {
-    if (_mission.daily) return true;
+    // A daily of the pool that today did not draw is not on offer.
+    if (_mission.daily) {
+        const std::vector<std::string>& today = Access().dailies;
+        return std::find(today.begin(), today.end(), _mission.id) != today.end();
+    }
     for (const MissionDef& tier : achievements()) {
         if (tier.metric == _mission.metric && !IsClaimed(tier)) return tier.id == _mission.id;
     }

@@ -62,7 +62,7 @@ public:
     static float Progress(const MissionDef& _mission);
     static bool IsDone(const MissionDef& _mission);
     static bool IsClaimed(const MissionDef& _mission);
-    // A daily always; an achievement when it is its metric's first unclaimed tier.
+    // A daily when today drew it; an achievement when it is its metric's first unclaimed tier.
     static bool IsCurrentTier(const MissionDef& _mission);
     static bool CanClaim(const MissionDef& _mission);
     // 1-based tier of an achievement within its metric.

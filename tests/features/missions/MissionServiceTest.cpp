@@ -318,6 +318,20 @@ TEST_F(Missions, TheWalletsDailyCountHolds) {
     EXPECT_TRUE(MissionService::IsClaimed(*MissionService::dailies().front()));
 }
 
+// A daily of the pool that today did not draw cannot be claimed, done or not.
+TEST_F(Missions, OnlyTodaysDailiesCanBeClaimed) {
+    PlayEverything();
+    const std::vector<std::string> today = DailyIds();
+    for (const MissionDef& mission : MissionService::dailyPool()) {
+        const bool drawn = std::find(today.begin(), today.end(), mission.id) != today.end();
+        EXPECT_EQ(MissionService::IsCurrentTier(mission), drawn) << mission.id;
+        EXPECT_EQ(MissionService::CanClaim(mission), drawn) << mission.id;
+        if (!drawn) {
+            EXPECT_FALSE(MissionService::Claim(mission, 1)) << mission.id;
+        }
+    }
+}
+
 TEST_F(Missions, WithoutAWalletNothingIsClaimed) {
     PlayEverything();
     GameServices::Clear();
