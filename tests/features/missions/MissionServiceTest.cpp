@@ -127,6 +127,21 @@ TEST_F(Missions, CountersFollowEachGameEvent) {
     EXPECT_EQ(Stored("counters", "ThreeStars"), -1);
 }
 
+// Listeners hear every change of the counters and every write.
+TEST_F(Missions, ChangedFollowsProgressAndWrites) {
+    int raised = 0;
+    MissionService::changed.Add([&raised] { ++raised; });
+    GameEvents::RunProgress(1, 0, 0);
+    EXPECT_EQ(raised, 1);
+    GameEvents::CoinsEarned(10);
+    EXPECT_EQ(raised, 2);
+    GameEvents::VehicleTuned("pickup");
+    EXPECT_EQ(raised, 3);
+    MissionService::FlushIfDirty();
+    EXPECT_EQ(raised, 3);
+    MissionService::changed.Clear();
+}
+
 TEST_F(Missions, ProgressReadsTodayForDailiesAndTheLifetimeForAchievements) {
     GameEvents::RunProgress(7.3f, 0, 0);
     clock.SetLocalNow({2024, 3, 15, 9, 0, 0});
@@ -197,6 +212,15 @@ TEST_F(Missions, LocalMidnightStartsANewDay) {
 TEST_F(Missions, ASkippedDayAndAClockSetBack) {
     PlayEverything();
     ASSERT_TRUE(MissionService::Claim(Mission("a_DriveKm_0"), 1));
+
+    // An hour back on the same date changes nothing.
+    const std::vector<std::string> today = DailyIds();
+    const MissionDef& daily = *MissionService::dailies().front();
+    ASSERT_TRUE(MissionService::Claim(daily, 1));
+    clock.SetLocalNow({2024, 3, 14, 11, 0, 0});
+    EXPECT_EQ(DailyIds(), today);
+    EXPECT_TRUE(MissionService::IsClaimed(daily));
+    EXPECT_EQ(MissionService::Progress(daily), Stored("dayCounters", Metrics::Name(daily.metric).data()));
     const int64_t coins = wallet->coins();
 
     clock.SetLocalNow({2024, 3, 17, 8, 0, 0});
