@@ -300,3 +300,33 @@ TEST_F(TempFolder, PreferencesMeetOddFilesWithoutThrowing) {
     });
     EXPECT_EQ(report, "");
 }
+
+TEST_F(TempFolder, SizeIsOnlyForRegularFiles) {
+    const std::string path = folder + "/a.txt";
+    EXPECT_FALSE(Files::Size(path).has_value());
+    ASSERT_TRUE(Files::WriteText(path, "12345"));
+    EXPECT_EQ(Files::Size(path), std::optional<std::uintmax_t>(5));
+    EXPECT_FALSE(Files::Size(folder).has_value());
+}
+
+// A file its owner is about to replace is copied aside when it can be read, else
+// moved aside whole; and left where it is when neither can be done.
+TEST_F(TempFolder, KeepAsideCopiesElseMoves) {
+    const std::string path = folder + "/missions.json";
+    const std::string aside = path + ".bad";
+    ASSERT_TRUE(Files::WriteText(path, "{damaged"));
+    ASSERT_TRUE(Files::WriteText(aside, "older"));
+    EXPECT_EQ(Files::KeepAside(path, aside), Files::Kept::Copied);
+    EXPECT_EQ(*Files::ReadText(path), "{damaged");
+    EXPECT_EQ(*Files::ReadText(aside), "{damaged");
+
+    // A folder cannot be copied, so it is moved.
+    std::filesystem::remove(path);
+    std::filesystem::remove(aside);
+    OddFiles::Make(OddFiles::Kind::Folder, folder, "missions.json");
+    EXPECT_EQ(Files::KeepAside(path, aside), Files::Kept::Moved);
+    EXPECT_FALSE(Files::Exists(path));
+    EXPECT_TRUE(Files::Exists(aside + "/inside"));
+
+    EXPECT_EQ(Files::KeepAside(folder + "/nothing", folder + "/nothing.bad"), Files::Kept::No);
+}
