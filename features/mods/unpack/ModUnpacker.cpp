@@ -92,10 +92,16 @@ public:
             const std::string name = (stat.valid & ZIP_STAT_NAME) && stat.name ? stat.name : "";
             Plan plan;
             plan.index = i;
-            const std::optional<std::string> path = ModUnpacker::SafeEntryPath(name, plan.directory);
+            // Legacy names are read as code page 437, which draws control
+            // bytes as symbols: those are judged on the bytes as stored.
+            const char* stored = zip_get_name(m_archive, i, ZIP_FL_ENC_RAW);
+            const std::string_view raw = stored ? stored : "";
+            const bool control = std::any_of(raw.begin(), raw.end(), [](char _c) { return uint8_t(_c) < 0x20 || _c == 0x7F; });
+            std::optional<std::string> path = ModUnpacker::SafeEntryPath(name, plan.directory);
+            if (control) path.reset();
             std::string kind;
             if (!path) {
-                Skip(name, "an unsafe name");
+                Skip(control ? raw : std::string_view(name), "an unsafe name");
                 continue;
             }
             if (IsSpecialFile(m_archive, i, kind)) {

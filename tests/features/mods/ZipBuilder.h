@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Writes ZIP archives byte by byte for the unpacker's tests, so that an entry
@@ -12,6 +13,10 @@
 class ZipBuilder {
 public:
     struct Entry {
+        Entry(std::string _name, std::string _data, uint32_t _unixMode = 0100644,
+              std::optional<uint32_t> _statedSize = std::nullopt)
+            : name(std::move(_name)), data(std::move(_data)), unixMode(_unixMode), statedSize(_statedSize) {}
+
         std::string name;
         std::string data;
         // The Unix mode in the external attributes (0120777 a symbolic link);
