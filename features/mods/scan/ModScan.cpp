@@ -5,6 +5,7 @@
 #include <system_error>
 #include <typeinfo>
 
+#include "features/mods/assets/ModTrussFile.h"
 #include "features/mods/scan/ModSlug.h"
 #include "platform/base/Log.h"
 #include "platform/base/TextFormat.h"
@@ -60,8 +61,15 @@ void ModScan::Register(const std::string& _modFolder, Result& _result) {
     }
     if (config->isMap()) return;
     std::error_code error;
-    if (config->wheelSets.empty() || !fs::is_regular_file(fs::path(config->trussFolder()) / "Mod_Body_Truss.txt", error)) {
+    if (config->wheelSets.empty() || !fs::is_regular_file(fs::path(config->trussFolder()) / BodyTruss, error)) {
         _result.report.push_back(config->name + ": no body truss or wheels");
+        return;
+    }
+    // Checked here, so that a broken body shows on the mods page rather than
+    // only in the log when the car fails to build.
+    const ModTrussFile::Result body = ModTrussFile::Read((fs::path(config->trussFolder()) / BodyTruss).string());
+    if (!body.truss) {
+        _result.report.push_back(config->name + ": " + BodyTruss + ": " + body.problem);
         return;
     }
     const std::string id = Id(_modFolder);

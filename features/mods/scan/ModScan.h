@@ -15,6 +15,8 @@ namespace Bentfold::Mods {
 class ModScan {
 public:
     static constexpr const char* IdPrefix = "mod.";
+    // The body's truss file in the mod's truss folder; a mod without one is no car.
+    static constexpr const char* BodyTruss = "Mod_Body_Truss.txt";
 
     // A mod that can be offered as a car.
     struct Car {
