@@ -44,6 +44,15 @@ std::optional<int> ItemNumber(std::string_view _name, std::string_view _prefix, 
     return number;
 }
 
+// Sorted by number, keeping the first item of each number: stable, so the
+// first element of a repeated name wins, as a lookup by name finds it.
+template <typename T> void InNumberOrder(std::vector<std::pair<int, T>>& _items) {
+    std::stable_sort(_items.begin(), _items.end(), [](const auto& _a, const auto& _b) { return _a.first < _b.first; });
+    _items.erase(
+        std::unique(_items.begin(), _items.end(), [](const auto& _a, const auto& _b) { return _a.first == _b.first; }),
+        _items.end());
+}
+
 // The items of a counted list, in number order: the first child element named
 // `_prefix` + n for each n in 1..`_count` that has one. Walks the children that
 // exist, so a huge count costs nothing.
@@ -56,10 +65,7 @@ std::vector<std::pair<int, Node>> CountedChildren(const Node& _container, std::s
             items.emplace_back(*number, child);
         }
     }
-    // Stable, so the first element of a repeated name comes first and wins.
-    std::stable_sort(items.begin(), items.end(), [](const auto& _a, const auto& _b) { return _a.first < _b.first; });
-    items.erase(std::unique(items.begin(), items.end(), [](const auto& _a, const auto& _b) { return _a.first == _b.first; }),
-                items.end());
+    InNumberOrder(items);
     return items;
 }
 
@@ -72,9 +78,7 @@ std::vector<std::pair<int, std::string>> CountedAttributes(const Node& _node, st
             items.emplace_back(*number, attribute.value());
         }
     }
-    std::stable_sort(items.begin(), items.end(), [](const auto& _a, const auto& _b) { return _a.first < _b.first; });
-    items.erase(std::unique(items.begin(), items.end(), [](const auto& _a, const auto& _b) { return _a.first == _b.first; }),
-                items.end());
+    InNumberOrder(items);
     return items;
 }
 
@@ -191,7 +195,8 @@ void ModConfig::ReadIndices(const Node& _node, IndexMap& _map) {
     for (Node child = _node.first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element) continue;
         std::vector<int> slots;
-        for (const auto& [number, value] : CountedAttributes(child, "material_number_", I(A(child, "materials_count"), 0))) {
+        for (const auto& [number, value] :
+             CountedAttributes(child, "material_number_", I(A(child, "materials_count"), 0))) {
             slots.push_back(I(value, 0));
         }
         _map[child.name()] = std::move(slots);
@@ -237,7 +242,8 @@ std::optional<ModConfig> ModConfig::Load(const std::string& _folder) {
     config.folder = _folder;
     config.name = Text(root, "modName").value_or("");
     if (config.name.empty()) config.name = std::filesystem::path(_folder).lexically_normal().filename().string();
-    if (config.name.empty()) config.name = std::filesystem::path(_folder).lexically_normal().parent_path().filename().string();
+    if (config.name.empty())
+        config.name = std::filesystem::path(_folder).lexically_normal().parent_path().filename().string();
     config.author = Text(root, "author").value_or("");
     config.version = Text(root, "modVersion").value_or("");
     config.optimization = Text(root, "modOptimization").value_or("");

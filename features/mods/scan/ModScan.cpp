@@ -107,8 +107,8 @@ ModScan::Result ModScan::Run(const std::string& _modsFolder, const ModUnpacker::
         Platform::Log::Warning(std::string("[Mods] ") + typeid(failure).name() + ": " + failure.what());
     }
     if (!result.cars.empty()) {
-        Platform::Log::Info(Platform::TextFormat::Format("[Mods] {0} mod car(s) from {1}", int(result.cars.size()),
-                                                         _modsFolder));
+        Platform::Log::Info(
+            Platform::TextFormat::Format("[Mods] {0} mod car(s) from {1}", int(result.cars.size()), _modsFolder));
     }
     return result;
 }

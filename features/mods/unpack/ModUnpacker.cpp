@@ -96,7 +96,8 @@ public:
             // bytes as symbols: those are judged on the bytes as stored.
             const char* stored = zip_get_name(m_archive, i, ZIP_FL_ENC_RAW);
             const std::string_view raw = stored ? stored : "";
-            const bool control = std::any_of(raw.begin(), raw.end(), [](char _c) { return uint8_t(_c) < 0x20 || _c == 0x7F; });
+            const bool control =
+                std::any_of(raw.begin(), raw.end(), [](char _c) { return uint8_t(_c) < 0x20 || _c == 0x7F; });
             std::optional<std::string> path = ModUnpacker::SafeEntryPath(name, plan.directory);
             if (control) path.reset();
             std::string kind;
@@ -173,7 +174,8 @@ public:
         }
         out.close();
         if (!out) throw UnpackError{Shown(_plan.path) + ": the file could not be written"};
-        if (zip_uint64_t(written) != _plan.size) throw UnpackError{Shown(_plan.path) + " is shorter than its stated size"};
+        if (zip_uint64_t(written) != _plan.size)
+            throw UnpackError{Shown(_plan.path) + " is shorter than its stated size"};
     }
 
 private:
@@ -185,8 +187,8 @@ private:
         if (_size > zip_uint64_t(m_limits.maxEntryBytes)) {
             throw UnpackError{Shown(_name) + " is larger than " + std::to_string(m_limits.maxEntryBytes) + " bytes"};
         }
-        if (_size > zip_uint64_t(m_limits.ratioFloorBytes) && _size / std::max<zip_uint64_t>(_compressed, 1) >
-                                                                  zip_uint64_t(m_limits.maxRatio)) {
+        if (_size > zip_uint64_t(m_limits.ratioFloorBytes) &&
+            _size / std::max<zip_uint64_t>(_compressed, 1) > zip_uint64_t(m_limits.maxRatio)) {
             throw UnpackError{Shown(_name) + " unpacks to more than " + std::to_string(m_limits.maxRatio) +
                               " times its packed size"};
         }

@@ -33,13 +33,36 @@ TEST(ModConfigNumbers, FloatTexts) {
         float expected;
     };
     const Case cases[] = {
-        {std::nullopt, 7.0f},  {"", 7.0f},          {" \t\n", 7.0f},      {"1.5", 1.5f},      {"1,5", 1.5f},
-        {" -2.25 ", -2.25f},   {"+3", 3.0f},        {"1,5e3", 1500.0f},   {"2E-1", 0.2f},     {".5", 0.5f},
-        {"1.", 1.0f},          {"1.000,5", 7.0f},   {"1 000", 7.0f},      {"heavy", 7.0f},    {"nan", 7.0f},
-        {"NaN", 7.0f},         {"inf", 7.0f},       {"0x10", 7.0f},       {"1e", 7.0f},       {"--1", 7.0f},
-        {"+-1", 7.0f},         {"1-", 7.0f},        {"Infinity", Infinity}, {"infinity", Infinity},
-        {" -INFINITY ", -Infinity}, {"1e39", Infinity}, {"-1e39", -Infinity}, {"1e-50", 0.0f},
-        {"1e400", Infinity},   {"5\xC2\xA0", 5.0f},
+        {std::nullopt, 7.0f},
+        {"", 7.0f},
+        {" \t\n", 7.0f},
+        {"1.5", 1.5f},
+        {"1,5", 1.5f},
+        {" -2.25 ", -2.25f},
+        {"+3", 3.0f},
+        {"1,5e3", 1500.0f},
+        {"2E-1", 0.2f},
+        {".5", 0.5f},
+        {"1.", 1.0f},
+        {"1.000,5", 7.0f},
+        {"1 000", 7.0f},
+        {"heavy", 7.0f},
+        {"nan", 7.0f},
+        {"NaN", 7.0f},
+        {"inf", 7.0f},
+        {"0x10", 7.0f},
+        {"1e", 7.0f},
+        {"--1", 7.0f},
+        {"+-1", 7.0f},
+        {"1-", 7.0f},
+        {"Infinity", Infinity},
+        {"infinity", Infinity},
+        {" -INFINITY ", -Infinity},
+        {"1e39", Infinity},
+        {"-1e39", -Infinity},
+        {"1e-50", 0.0f},
+        {"1e400", Infinity},
+        {"5\xC2\xA0", 5.0f},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ModConfig::F(c.text, 7.0f), c.expected) << (c.text ? *c.text : "(none)");
@@ -52,9 +75,9 @@ TEST(ModConfigNumbers, IntegerTexts) {
         int expected;
     };
     const Case cases[] = {
-        {std::nullopt, -1}, {"", -1},       {"12", 12},   {" 12 ", 12},         {"+4", 4},        {"-4", -4},
-        {"3.0", -1},        {"1,5", -1},    {"1e3", -1},  {"2147483647", 2147483647}, {"2147483648", -1},
-        {"0x10", -1},       {"12abc", -1},  {"--2", -1},
+        {std::nullopt, -1}, {"", -1},     {"12", 12},    {" 12 ", 12}, {"+4", 4},
+        {"-4", -4},         {"3.0", -1},  {"1,5", -1},   {"1e3", -1},  {"2147483647", 2147483647},
+        {"2147483648", -1}, {"0x10", -1}, {"12abc", -1}, {"--2", -1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ModConfig::I(c.text, -1), c.expected) << (c.text ? *c.text : "(none)");

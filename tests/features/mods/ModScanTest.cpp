@@ -35,7 +35,8 @@ std::string GoodTruss(int _nodes = 2) {
     return KvTrussText::Write(truss);
 }
 
-const std::string CarConfig = "<parameters><modName>{name}</modName><wheels wheels_count=\"1\"><wheels_1/></wheels></parameters>";
+const std::string CarConfig =
+    "<parameters><modName>{name}</modName><wheels wheels_count=\"1\"><wheels_1/></wheels></parameters>";
 
 std::string Config(const std::string& _name) {
     std::string text = CarConfig;
@@ -65,9 +66,11 @@ TEST(ModSlugTest, SlugsKeepLettersAndDigitsOfEveryScript) {
     EXPECT_EQ(ModSlug::Slug("my-car"), "my_car");
     EXPECT_EQ(ModSlug::Slug("\xD0\x9C\xD0\xBE\xD1\x8F \xD0\x9B\xD0\xB0\xD0\xB4\xD0\xB0 2107"),
               "\xD0\xBC\xD0\xBE\xD1\x8F_\xD0\xBB\xD0\xB0\xD0\xB4\xD0\xB0_2107"); // Моя Лада 2107
-    EXPECT_EQ(ModSlug::Slug("\xC3\x84rger \xC3\x9F"), "\xC3\xA4rger_\xC3\x9F");   // Ärger ß
-    EXPECT_EQ(ModSlug::Slug("\xD0\x81\xD0\xB6"), "\xD1\x91\xD0\xB6");               // Ёж
-    EXPECT_EQ(ModSlug::Slug("a\xE2\x82\xAC" "b"), "a_b");                             // a€b
+    EXPECT_EQ(ModSlug::Slug("\xC3\x84rger \xC3\x9F"), "\xC3\xA4rger_\xC3\x9F");  // Ärger ß
+    EXPECT_EQ(ModSlug::Slug("\xD0\x81\xD0\xB6"), "\xD1\x91\xD0\xB6");            // Ёж
+    EXPECT_EQ(ModSlug::Slug("a\xE2\x82\xAC"
+                            "b"),
+              "a_b"); // a€b
     EXPECT_TRUE(ModSlug::LessIgnoringCase("alpha", "Beta"));
     EXPECT_FALSE(ModSlug::LessIgnoringCase("Beta", "alpha"));
     EXPECT_FALSE(ModSlug::LessIgnoringCase("ABC", "abc"));
@@ -100,16 +103,15 @@ TEST_F(ModScanTest, FindsCarsInPathOrderAndReportsProblems) {
     EXPECT_EQ(Ids(result), (std::vector<std::string>{"mod.alpha", "mod.inner_car", "mod.zeta"}));
     EXPECT_EQ(result.cars[1].config.name, "Nested Car");
     EXPECT_EQ(result.cars[1].config.folder, (mods / "Nested" / "Inner Car").string());
-    EXPECT_EQ(result.report,
-              (std::vector<std::string>{
-                  "Empty: no config.xml",
-                  "Bad Truss: Mod_Body_Truss.txt: linkNodes entry 1 is 7, outside the 1 nodes",
-                  "Big Truss: Mod_Body_Truss.txt: it has 600 nodes, more than the 512 allowed",
-                  "Not Json: Mod_Body_Truss.txt: the file is not in the truss format",
-                  "Trussless: no body truss or wheels",
-                  "Wheelless: no body truss or wheels",
-                  "Unreadable: config.xml is not readable",
-              }));
+    EXPECT_EQ(result.report, (std::vector<std::string>{
+                                 "Empty: no config.xml",
+                                 "Bad Truss: Mod_Body_Truss.txt: linkNodes entry 1 is 7, outside the 1 nodes",
+                                 "Big Truss: Mod_Body_Truss.txt: it has 600 nodes, more than the 512 allowed",
+                                 "Not Json: Mod_Body_Truss.txt: the file is not in the truss format",
+                                 "Trussless: no body truss or wheels",
+                                 "Wheelless: no body truss or wheels",
+                                 "Unreadable: config.xml is not readable",
+                             }));
     EXPECT_TRUE(log.Contains("[Mods] 3 mod car(s) from " + mods.string()));
 }
 
@@ -178,7 +180,8 @@ TEST_F(ModScanTest, ConfigNamesStayInsideTheModFolder) {
     const std::string models = (mods / "Car" / "Models").string();
     EXPECT_EQ(ModPath::File(models, "body", ".obj"), models + "/body.obj");
     EXPECT_EQ(ModPath::File(models, "absent", ".obj"), models + "/absent.obj");
-    for (const char* name : {"", ".", "..", "../body", "sub/body", "sub\\body", "/etc/passwd", "C:body", "a\nb", "link"}) {
+    for (const char* name :
+         {"", ".", "..", "../body", "sub/body", "sub\\body", "/etc/passwd", "C:body", "a\nb", "link"}) {
         EXPECT_FALSE(ModPath::File(models, name, std::string_view(name) == "link" ? ".obj" : "").has_value()) << name;
     }
 }

@@ -116,9 +116,9 @@ TEST_F(ModUnpackerTest, GoodArchiveUnpacksOnceIntoItsFolder) {
     const ModUnpacker::Result second = ModUnpacker::Unpack(archive.string());
     EXPECT_EQ(second.outcome, ModUnpacker::Outcome::AlreadyUnpacked);
     EXPECT_TRUE(second.report.empty());
-    EXPECT_EQ(Tree(mods), (std::vector<std::string>{"Cool Car", "Cool Car.zip", "Cool Car/Cool", "Cool Car/Cool/Lattix",
-                                                    "Cool Car/Cool/Lattix/Mod_Body_Truss.txt",
-                                                    "Cool Car/Cool/config.xml"}));
+    EXPECT_EQ(Tree(mods),
+              (std::vector<std::string>{"Cool Car", "Cool Car.zip", "Cool Car/Cool", "Cool Car/Cool/Lattix",
+                                        "Cool Car/Cool/Lattix/Mod_Body_Truss.txt", "Cool Car/Cool/config.xml"}));
     EXPECT_TRUE(Outside().empty());
 }
 
@@ -192,10 +192,11 @@ TEST_F(ModUnpackerTest, BrokenAndOversizedArchivesLeaveNothing) {
         {"Empty.zip", ZipBuilder().Bytes(), "Empty.zip: no files to unpack"},
         {"AllSkipped.zip", ZipBuilder().File("../a", "x").Bytes(), "AllSkipped.zip: no files to unpack"},
         // The reader refuses an archive that names one entry twice.
-        {"Duplicate.zip", ZipBuilder().File("a.txt", "1").File("a.txt", "2").Bytes(), "Duplicate.zip: File already exists"},
+        {"Duplicate.zip", ZipBuilder().File("a.txt", "1").File("a.txt", "2").Bytes(),
+         "Duplicate.zip: File already exists"},
         {"Many.zip", many.Bytes(), "Many.zip: too many entries (9, at most 8)"},
-        {"Lying.zip", ZipBuilder().File("small.txt", "x").Add({"big.bin", std::string(300 * 1024, 'a'), 0100644, 10}).Bytes(),
-         ""},
+        {"Lying.zip",
+         ZipBuilder().File("small.txt", "x").Add({"big.bin", std::string(300 * 1024, 'a'), 0100644, 10}).Bytes(), ""},
         {"Ratio.zip", "", "Ratio.zip: \"zeros.bin\" unpacks to more than 50 times its packed size"},
         {"Total.zip", "", "Total.zip: unpacks to more than 524288 bytes"},
         {"Entry.zip", "", "Entry.zip: \"huge.bin\" is larger than 262144 bytes"},
@@ -207,7 +208,8 @@ TEST_F(ModUnpackerTest, BrokenAndOversizedArchivesLeaveNothing) {
             Deflated({{"zeros.bin", zeros}}, archive);
         } else if (c.name == "Total.zip") {
             std::vector<std::pair<std::string, std::string>> files;
-            for (int i = 0; i < 3; ++i) files.push_back({"part" + std::to_string(i), std::string(200 * 1024, char('a' + i))});
+            for (int i = 0; i < 3; ++i)
+                files.push_back({"part" + std::to_string(i), std::string(200 * 1024, char('a' + i))});
             Deflated(files, archive);
             limits.maxRatio = 1000000;
         } else if (c.name == "Entry.zip") {
@@ -261,7 +263,8 @@ TEST_F(ModUnpackerTest, ArchiveNamesThatMakeNoFolder) {
         Write(mods / name, ZipBuilder().File("config.xml", "<parameters/>").Bytes());
         const ModUnpacker::Result result = ModUnpacker::Unpack((mods / name).string());
         EXPECT_EQ(result.outcome, ModUnpacker::Outcome::Failed) << name;
-        EXPECT_EQ(result.report, (std::vector<std::string>{std::string(name) + ": the archive's name makes no folder name"}));
+        EXPECT_EQ(result.report,
+                  (std::vector<std::string>{std::string(name) + ": the archive's name makes no folder name"}));
     }
     EXPECT_TRUE(Outside().empty());
 }
