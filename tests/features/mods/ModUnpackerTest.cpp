@@ -122,6 +122,23 @@ TEST_F(ModUnpackerTest, GoodArchiveUnpacksOnceIntoItsFolder) {
     EXPECT_TRUE(Outside().empty());
 }
 
+// Streaming writers put sizes after the data; the consistency check takes that.
+TEST_F(ModUnpackerTest, StreamedEntriesUnpack) {
+    ZipBuilder::Entry streamed("config.xml", "<parameters/>");
+    streamed.descriptor = true;
+    const fs::path archive = mods / "Streamed.zip";
+    Write(archive, ZipBuilder().Add(streamed).Bytes());
+    const ModUnpacker::Result result = ModUnpacker::Unpack(archive.string());
+    EXPECT_EQ(result.outcome, ModUnpacker::Outcome::Unpacked) << Joined(result.report);
+    EXPECT_EQ(Read(mods / "Streamed/config.xml"), "<parameters/>");
+
+    const std::string text(100 * 1024, 'x');
+    const fs::path deflated = mods / "Deflated.zip";
+    Deflated({{"Car/Models/body.obj", text}}, deflated);
+    EXPECT_EQ(ModUnpacker::Unpack(deflated.string()).outcome, ModUnpacker::Outcome::Unpacked);
+    EXPECT_EQ(Read(mods / "Deflated/Car/Models/body.obj"), text);
+}
+
 // Entries that are skipped while the rest of the archive unpacks.
 TEST_F(ModUnpackerTest, HostileEntriesAreSkippedWithALineEach) {
     struct Case {

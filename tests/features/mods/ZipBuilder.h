@@ -24,6 +24,9 @@ public:
         uint32_t unixMode = 0100644;
         // The uncompressed size the headers state, when it should not be the truth.
         std::optional<uint32_t> statedSize;
+        // Sizes and checksum in a descriptor after the data, as streaming
+        // writers do, with zeros in the local header.
+        bool descriptor = false;
     };
 
     ZipBuilder& Add(Entry _entry) {
@@ -40,24 +43,31 @@ public:
             const uint32_t size = uint32_t(entry.data.size());
             const uint32_t stated = entry.statedSize.value_or(size);
             const uint32_t offset = uint32_t(out.size());
+            const uint16_t flags = entry.descriptor ? 8 : 0;
             Put32(out, 0x04034b50);
             Put16(out, 20);
-            Put16(out, 0);
+            Put16(out, flags);
             Put16(out, 0);
             Put16(out, 0);
             Put16(out, 0x21);
-            Put32(out, crc);
-            Put32(out, size);
-            Put32(out, stated);
+            Put32(out, entry.descriptor ? 0 : crc);
+            Put32(out, entry.descriptor ? 0 : size);
+            Put32(out, entry.descriptor ? 0 : stated);
             Put16(out, uint16_t(entry.name.size()));
             Put16(out, 0);
             out += entry.name;
             out += entry.data;
+            if (entry.descriptor) {
+                Put32(out, 0x08074b50);
+                Put32(out, crc);
+                Put32(out, size);
+                Put32(out, stated);
+            }
 
             Put32(central, 0x02014b50);
             Put16(central, entry.unixMode ? uint16_t((3 << 8) | 20) : uint16_t(20));
             Put16(central, 20);
-            Put16(central, 0);
+            Put16(central, flags);
             Put16(central, 0);
             Put16(central, 0);
             Put16(central, 0x21);
