@@ -316,3 +316,18 @@ TEST(ModConfig, OversizedFileIsRefusedUnread) {
     EXPECT_TRUE(log.Contains("config.xml: the file is larger than"));
     std::filesystem::remove_all(folder);
 }
+
+TEST(ModConfig, TextsGatherNestedTextAndCData) {
+    const std::string folder = ::testing::TempDir() + "mods-texts";
+    std::filesystem::create_directories(folder);
+    Platform::Files::WriteText(folder + "/config.xml",
+                               "<parameters><modName> My <i>nested <b>bold</b></i> Car <![CDATA[<X>]]> </modName>"
+                               "<author/><modType></modType></parameters>");
+    const std::optional<ModConfig> config = ModConfig::Load(folder);
+    ASSERT_TRUE(config.has_value());
+    EXPECT_EQ(config->name, "My nested bold Car <X>");
+    EXPECT_EQ(config->author, "");
+    EXPECT_EQ(config->modType, ""); // an empty element is no "Car", and no map either
+    EXPECT_FALSE(config->isMap());
+    std::filesystem::remove_all(folder);
+}
