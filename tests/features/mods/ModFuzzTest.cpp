@@ -2,13 +2,11 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
-#include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "FuzzMutator.h"
 #include "ModTestFolder.h"
 #include "ZipBuilder.h"
 #include "features/mods/assets/ModTrussFile.h"
@@ -29,86 +27,42 @@ namespace fs = std::filesystem;
 
 namespace {
 
-uint64_t EnvNumber(const char* _name, uint64_t _fallback) {
-    const char* text = std::getenv(_name);
-    return text && *text ? std::strtoull(text, nullptr, 10) : _fallback;
+// Tokens that trouble XML, JSON, number and ZIP readers.
+FuzzMutator ModMutator(uint64_t _seed) {
+    return FuzzMutator(_seed, {"\"2147483647\"",
+                               "\"2000000000\"",
+                               "\"-1\"",
+                               "\"1e39\"",
+                               "\"NaN\"",
+                               "\"Infinity\"",
+                               "\"1,5\"",
+                               "\"\"",
+                               "<",
+                               ">",
+                               "</parameters>",
+                               "<!--",
+                               "-->",
+                               "<![CDATA[",
+                               "&amp;",
+                               "&#0;",
+                               "&#x110000;",
+                               "<?xml?>",
+                               "<a><a><a>",
+                               "\xff\xfe",
+                               std::string(1, '\0'),
+                               "null",
+                               "1e400",
+                               "[[[[[[",
+                               "{}",
+                               "-0",
+                               ",",
+                               "\"",
+                               "../",
+                               "\\",
+                               "/",
+                               "PK\x03\x04",
+                               "PK\x01\x02"});
 }
-
-// Byte-level changes, and tokens that trouble XML, JSON and number readers.
-class Mutator {
-public:
-    explicit Mutator(uint64_t _seed) : m_random(_seed) {}
-
-    std::string Mutate(std::string _bytes) {
-        const int changes = 1 + int(Below(4));
-        for (int i = 0; i < changes; ++i) Change(_bytes);
-        return _bytes;
-    }
-
-    size_t Below(size_t _n) { return _n == 0 ? 0 : size_t(m_random() % _n); }
-
-private:
-    void Change(std::string& _bytes) {
-        static const char* const tokens[] = {"\"2147483647\"",
-                                             "\"2000000000\"",
-                                             "\"-1\"",
-                                             "\"1e39\"",
-                                             "\"NaN\"",
-                                             "\"Infinity\"",
-                                             "\"1,5\"",
-                                             "\"\"",
-                                             "<",
-                                             ">",
-                                             "</parameters>",
-                                             "<!--",
-                                             "-->",
-                                             "<![CDATA[",
-                                             "&amp;",
-                                             "&#0;",
-                                             "&#x110000;",
-                                             "<?xml?>",
-                                             "<a><a><a>",
-                                             "\xff\xfe",
-                                             "\0",
-                                             "null",
-                                             "1e400",
-                                             "[[[[[[",
-                                             "{}",
-                                             "-0",
-                                             ",",
-                                             "\"",
-                                             "../",
-                                             "\\",
-                                             "/",
-                                             "PK\x03\x04",
-                                             "PK\x01\x02"};
-        const size_t at = Below(_bytes.size() + 1);
-        switch (Below(6)) {
-        case 0:
-            if (!_bytes.empty()) _bytes[Below(_bytes.size())] ^= char(1 << Below(8));
-            break;
-        case 1:
-            _bytes.insert(at, 1, char(Below(256)));
-            break;
-        case 2:
-            _bytes.erase(at, Below(16));
-            break;
-        case 3:
-            _bytes.insert(at, _bytes.substr(Below(_bytes.size() + 1), Below(24)));
-            break;
-        case 4: {
-            const std::string token = tokens[Below(std::size(tokens))];
-            _bytes.replace(at, std::min(_bytes.size() - at, Below(8)), token.empty() ? std::string(1, '\0') : token);
-            break;
-        }
-        default:
-            _bytes.resize(at);
-            break;
-        }
-    }
-
-    std::mt19937_64 m_random;
-};
 
 std::string TrussText() {
     KvTruss truss;
@@ -134,8 +88,8 @@ std::string TrussText() {
 
 class ModFuzz : public ModTestFolder {
 protected:
-    uint64_t seed = EnvNumber("BENTFOLD_FUZZ_SEED", 1);
-    uint64_t runs = EnvNumber("BENTFOLD_FUZZ_RUNS", 300);
+    uint64_t seed = FuzzMutator::EnvNumber("BENTFOLD_FUZZ_SEED", 1);
+    uint64_t runs = FuzzMutator::EnvNumber("BENTFOLD_FUZZ_RUNS", 300);
 };
 
 TEST_F(ModFuzz, ConfigReader) {
@@ -144,7 +98,7 @@ TEST_F(ModFuzz, ConfigReader) {
     ASSERT_FALSE(original.empty());
     const fs::path folder = mods / "Car";
     fs::create_directories(folder);
-    Mutator mutator(seed);
+    FuzzMutator mutator = ModMutator(seed);
     Platform::LogCapture quiet;
     for (uint64_t run = 0; run < runs; ++run) {
         Write(folder / "config.xml", mutator.Mutate(original));
@@ -159,7 +113,7 @@ TEST_F(ModFuzz, ConfigReader) {
 TEST_F(ModFuzz, TrussReader) {
     const std::string original = TrussText();
     const fs::path path = mods / "Mod_Body_Truss.txt";
-    Mutator mutator(seed);
+    FuzzMutator mutator = ModMutator(seed);
     Platform::LogCapture quiet;
     int accepted = 0;
     for (uint64_t run = 0; run < runs; ++run) {
@@ -188,7 +142,7 @@ TEST_F(ModFuzz, Unpacker) {
     limits.maxTotalBytes = 256 * 1024;
     limits.ratioFloorBytes = 4 * 1024;
     limits.maxRatio = 50;
-    Mutator mutator(seed);
+    FuzzMutator mutator = ModMutator(seed);
     const fs::path archive = mods / "Fuzz.zip";
     for (uint64_t run = 0; run < runs; ++run) {
         Write(archive, mutator.Mutate(original));
