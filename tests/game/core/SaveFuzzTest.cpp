@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "CoreTestSupport.h"
+#include "FuzzMutator.h"
 #include "game/core/save/SaveIntegrity.h"
 #include "game/core/save/SaveService.h"
 #include "platform/base/Log.h"
@@ -26,90 +27,48 @@ using namespace Bentfold;
 
 namespace {
 
-uint64_t EnvNumber(const char* _name, uint64_t _fallback) {
-    const char* text = std::getenv(_name);
-    return text && *text ? std::strtoull(text, nullptr, 10) : _fallback;
+// Tokens that trouble a JSON reader; placed in place of a value (after a
+// colon) or anywhere.
+FuzzMutator JsonMutator(uint64_t _seed) {
+    return FuzzMutator(_seed,
+                       {"null",
+                        "1e39",
+                        "-1e39",
+                        "1e400",
+                        "NaN",
+                        "9223372036854775808",
+                        "-9223372036854775809",
+                        "18446744073709551616",
+                        "4294967296",
+                        "-1",
+                        "0.5",
+                        "1e-400",
+                        "true",
+                        "\"\"",
+                        "[]",
+                        "{}",
+                        "[[[[[[[[[[[[[[[[",
+                        "\"\\ud800\"",
+                        "\"\xff\xfe\"",
+                        "\n#",
+                        "\n#AAAA",
+                        ",",
+                        ":",
+                        "\"",
+                        "}",
+                        "]"},
+                       [](FuzzMutator& _mutator, std::string& _text, size_t _at) {
+                           const size_t colon = _text.find(':', _at);
+                           if (colon == std::string::npos) return;
+                           const size_t end = _text.find_first_of(",}]", colon + 1);
+                           _text.replace(colon + 1, end == std::string::npos ? 0 : end - colon - 1, _mutator.Token());
+                       });
 }
-
-// Byte-level and token-level changes to a text that was once valid.
-class Mutator {
-public:
-    explicit Mutator(uint64_t _seed) : m_random(_seed) {}
-
-    std::string Mutate(std::string _text) {
-        const int changes = 1 + int(Below(4));
-        for (int i = 0; i < changes; ++i) Change(_text);
-        return _text;
-    }
-
-private:
-    size_t Below(size_t _n) { return _n == 0 ? 0 : size_t(m_random() % _n); }
-
-    void Change(std::string& _text) {
-        static const char* const tokens[] = {"null",
-                                             "1e39",
-                                             "-1e39",
-                                             "1e400",
-                                             "NaN",
-                                             "9223372036854775808",
-                                             "-9223372036854775809",
-                                             "18446744073709551616",
-                                             "4294967296",
-                                             "-1",
-                                             "0.5",
-                                             "1e-400",
-                                             "true",
-                                             "\"\"",
-                                             "[]",
-                                             "{}",
-                                             "[[[[[[[[[[[[[[[[",
-                                             "\"\\ud800\"",
-                                             "\"\xff\xfe\"",
-                                             "\n#",
-                                             "\n#AAAA",
-                                             ",",
-                                             ":",
-                                             "\"",
-                                             "}",
-                                             "]"};
-        const size_t at = Below(_text.size() + 1);
-        switch (Below(7)) {
-        case 0: // flip a bit
-            if (!_text.empty()) _text[Below(_text.size())] ^= char(1 << Below(8));
-            break;
-        case 1: // a random byte
-            _text.insert(at, 1, char(Below(256)));
-            break;
-        case 2: // cut a piece out
-            _text.erase(at, Below(16));
-            break;
-        case 3: // repeat a piece
-            _text.insert(at, _text.substr(Below(_text.size() + 1), Below(24)));
-            break;
-        case 4: // a troublesome token in place of a value
-        {
-            const size_t colon = _text.find(':', at);
-            if (colon == std::string::npos) break;
-            const size_t end = _text.find_first_of(",}]", colon + 1);
-            _text.replace(colon + 1, end == std::string::npos ? 0 : end - colon - 1, tokens[Below(std::size(tokens))]);
-            break;
-        }
-        case 5: // a troublesome token anywhere
-            _text.insert(at, tokens[Below(std::size(tokens))]);
-            break;
-        default: // a torn write
-            _text.resize(at);
-            break;
-        }
-    }
-
-    std::mt19937_64 m_random;
-};
 
 class Fuzz : public CoreTest::Fixture {
 protected:
-    uint64_t seed = EnvNumber("BENTFOLD_FUZZ_SEED", 1);
-    uint64_t runs = EnvNumber("BENTFOLD_FUZZ_RUNS", 300);
+    uint64_t seed = FuzzMutator::EnvNumber("BENTFOLD_FUZZ_SEED", 1);
+    uint64_t runs = FuzzMutator::EnvNumber("BENTFOLD_FUZZ_RUNS", 300);
 
     // A save with something in every section.
     std::string RichSave() {
@@ -136,7 +95,7 @@ protected:
 // undefined behaviour, and what it holds is written and read back unchanged.
 TEST_F(Fuzz, SaveReader) {
     const std::string seedText = RichSave();
-    Mutator mutator(seed);
+    FuzzMutator mutator = JsonMutator(seed);
     Platform::LogCapture quiet;
     for (uint64_t run = 0; run < runs; ++run) {
         const std::string text = mutator.Mutate(seedText);
@@ -220,7 +179,7 @@ TEST_F(Fuzz, PreferenceStore) {
         ASSERT_TRUE(store.Save());
     }
     const std::string seedText = Platform::Files::ReadText(path).value();
-    Mutator mutator(seed);
+    FuzzMutator mutator = JsonMutator(seed);
     Platform::LogCapture quiet;
     for (uint64_t run = 0; run < runs; ++run) {
         Platform::Files::WriteText(path, mutator.Mutate(seedText));
