@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/assets/Resources.h"
+#include "platform/base/Log.h"
 #include "platform/render/DebugDraw.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SettingsReader.h"
@@ -185,6 +186,9 @@ void KvSoftBody::ClampSettings() {
 
 void KvSoftBody::CreateSoftBody() {
     ClampSettings();
+    // A mod part or wheel whose truss file is missing: the shared empty truss
+    // keeps the body inert (no nodes, nothing to collide or skin), and the game goes on.
+    if (!m_truss) Platform::Log::Warning("LATTIX: Soft body '" + name() + "' has no truss; it stays inert.");
     CreateBody();
     m_trussID = KvNative::CreateTruss(m_truss.get());
     m_trussInstanceID = KvNative::WorldObjectAttachTruss(m_worldID, m_objectID, m_trussID);

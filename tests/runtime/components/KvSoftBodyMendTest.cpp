@@ -140,3 +140,25 @@ TEST_P(KvSoftBodyTeardown, EveryOrderReleasesEverything) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, KvSoftBodyTeardown, testing::Range(0, 6));
+
+// A mod part whose truss file is missing reaches its creation without a truss.
+TEST_F(KvSoftBodyMendTest, ABodySetUpWithoutATrussStaysInertWithOneWarning) {
+    StepSettings();
+    Ground();
+    Platform::LogCapture log;
+    KvSoftBody& body = MakeSoftBody("NoTruss", {0.0f, 2.0f, 0.0f}, [](KvSoftBody& _b) {
+        _b.Setup(nullptr, {}, true, 0.01f, true, false, 0.0f, 1.0f, false, 1.0f, true, 0.2f, 2.0f);
+        _b.gameObject().AddComponent<Platform::MeshFilter>().setSharedMesh(CubeMesh(true));
+    });
+    KvSoftBody& box = MakeSoftBox("Box", {3.0f, 2.0f, 0.0f});
+    Steps(60);
+    ASSERT_TRUE(body.isValid());
+    EXPECT_EQ(body.nodeCount(), 0);
+    EXPECT_EQ(body.nodePosition().Count(), 0);
+    EXPECT_EQ(body.transform().position().y, 2.0f);
+    // The rest of the scene goes on.
+    EXPECT_NEAR(LowestY(box), 0.0f, 0.05f);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].level, Platform::LogLevel::Warning);
+    EXPECT_EQ(log.lines()[0].text, "LATTIX: Soft body 'NoTruss' has no truss; it stays inert.");
+}
