@@ -6,6 +6,8 @@
 
 #include "../../runtime/components/SoftScene.h"
 #include "game/vehicles/VehicleController.h"
+#include "game/vehicles/VehicleDamage.h"
+#include "game/vehicles/VehicleTelemetry.h"
 #include "runtime/components/KvPhysicsServices.h"
 
 // A small car made in code for the controller's tests: the fixture frame (the
@@ -20,6 +22,8 @@ namespace VehicleTest {
 
 using Bentfold::Vehicles::EngineEvent;
 using Bentfold::Vehicles::VehicleController;
+using Bentfold::Vehicles::VehicleDamage;
+using Bentfold::Vehicles::VehicleTelemetry;
 
 class VehicleRig : public ComponentTest::SoftScene {
 protected:
