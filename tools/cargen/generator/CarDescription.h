@@ -1,0 +1,93 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/json/Json.h"
+
+// A car as its designer describes it, the one input of the car generator (and
+// of the test-mod generator, which builds the same car as a mod). SI units;
+// the car's frame has x to the right, y up and z forward, its origin on the
+// ground under the middle of the wheelbase.
+struct CarDescription {
+    // A link's spring: the truss file's per-link values.
+    struct Spring {
+        float stiffness = 300000.0f; // N/m
+        float damping = 600.0f;      // N s/m
+        float elastic = 0.06f;       // m before the link yields for good
+        float stretching = 0.5f;     // cap of the plastic lengthening, of the rest length
+    };
+
+    // One station of the side profile, measured from the front of the car.
+    struct Station {
+        float at = 0.0f;   // m behind the front
+        float lift = 0.0f; // m of the underside above the ride height
+        float belt = 0.0f; // m above the ground: the top of the doors or the bonnet
+        float roof = 0.0f; // m above the ground: the roof, or the bonnet where there is no cabin
+    };
+
+    struct Body {
+        float spacing = 0.35f;    // m between lattice nodes along and across
+        int layers = 4;           // node layers from the underside to the top
+        float tumblehome = 0.15f; // how much narrower the roof is than the body
+        float envelope = 0.45f;   // m of skin reach of each surface face
+        Spring spring;
+        Spring knuckle{600000.0f, 600.0f, 0.2f, 0.5f}; // the wheel mounts
+    };
+
+    struct Wheel {
+        float radius = 0.29f;    // m, unloaded
+        float width = 0.185f;    // m, also the distance of the two hub nodes
+        float rimRadius = 0.18f; // m, for the mesh
+        float mass = 16.0f;      // kg
+        float hubMass = 3.0f;    // kg of each hub node
+        int segments = 16;       // nodes around each side of the tread
+        // m the wheel centre sits below its unloaded radius under the car, the
+        // contact margins of tyre and ground (1 cm each) included.
+        float deflection = 0.03f;
+        float envelope = 0.15f;         // m of skin reach of each surface face
+        float snapStrength = 120000.0f; // N each hub snap holds before the wheel comes off
+        Spring tread{100000.0f, 80.0f, 0.2f, 0.5f};
+        Spring spoke{300000.0f, 60.0f, 0.2f, 0.5f};
+    };
+
+    std::string id;
+    std::string configuration;
+    float length = 0.0f;
+    float width = 0.0f;
+    float height = 0.0f;
+    float wheelbase = 0.0f;
+    float frontOverhang = 0.0f; // m from the front to the front axle
+    float track = 0.0f;         // m between the centres of the left and right tyres
+    float rideHeight = 0.0f;    // m of the underside above the ground at rest
+    float mass = 0.0f;          // kg, the whole car with its wheels
+    std::string drivetrain;     // "FWD", "RWD" or "AWD"
+    Body body;
+    Wheel wheel;
+    std::vector<Station> profile;
+
+    // The mass the body truss carries: the car's less its four wheels.
+    float BodyMass() const { return mass - 4.0f * wheel.mass; }
+    // Where the two axles are along z.
+    float FrontAxle() const { return 0.5f * wheelbase; }
+    float RearAxle() const { return -0.5f * wheelbase; }
+    // z of the front and back of the car.
+    float Front() const { return FrontAxle() + frontOverhang; }
+    float Back() const { return Front() - length; }
+    // The profile at `_at` m behind the front, stations linearly blended.
+    Station ProfileAt(float _at) const;
+    // The height of the wheel centres at rest.
+    float AxleHeight() const { return wheel.radius - wheel.deflection; }
+
+    // What is wrong with the description, as one sentence; empty when the car
+    // can be built.
+    std::string Problem() const;
+};
+
+BENTFOLD_JSON_RECORD(CarDescription::Spring, stiffness, damping, elastic, stretching)
+BENTFOLD_JSON_RECORD(CarDescription::Station, at, lift, belt, roof)
+BENTFOLD_JSON_RECORD(CarDescription::Body, spacing, layers, tumblehome, envelope, spring, knuckle)
+BENTFOLD_JSON_RECORD(CarDescription::Wheel, radius, width, rimRadius, mass, hubMass, segments, deflection, envelope,
+                     snapStrength, tread, spoke)
+BENTFOLD_JSON_RECORD(CarDescription, id, configuration, length, width, height, wheelbase, frontOverhang, track,
+                     rideHeight, mass, drivetrain, body, wheel, profile)

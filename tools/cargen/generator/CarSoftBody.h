@@ -1,0 +1,25 @@
+#pragma once
+
+#include "runtime/assets/KvTruss.h"
+
+// The soft-body settings a car's bodies take, the same as a mod car's, so that
+// stored and mod cars drive alike. They belong to the soft-body components of
+// the car template, not to the truss files.
+struct CarSoftBody {
+    bool collision = true;
+    float margin = 0.01f;
+    bool skinning = true;
+    bool filling = false;
+    float internalPressure = 0.0f; // Pa above the ambient pressure
+    float adiabaticIndex = 1.1f;
+    bool fastRotation = false;
+    float massScale = 1.0f;
+    bool deactivation = true;
+    float deactivationSpeed = 1.0f; // m/s
+    float deactivationTime = 0.5f;  // s
+
+    // The body: its truss's node masses scaled to `_mass` (1 when they sum to 0 or less).
+    static CarSoftBody Body(const KvTruss& _truss, float _mass);
+    // A wheel: gas-filled, turning fast.
+    static CarSoftBody Wheel();
+};
