@@ -89,6 +89,77 @@ TEST_F(DrivingTest, TheFirstCarStandsOnTheGroundWithoutCreeping) {
     EXPECT_LT(car.speedKmh(), 0.5f);
 }
 
+TEST_F(DrivingTest, FullLockWritesTheAckermannOffsetsAndTheCarTurnsOnTheCircleTheyPredict) {
+    VehicleController& car = Spawn({0.0f, 0.02f, -200.0f});
+    Seconds(1.0);
+    car.controlled = true;
+    car.input.steer = 1.0f;
+    Seconds(0.5);
+    ASSERT_FLOAT_EQ(car.steering(), 0.5f);
+    const auto truss = car.frame()->truss();
+    const auto length = car.frame()->linkLength();
+    const auto plastic = car.frame()->linkPlastic();
+    const float wheelbase = car.steeringSettings().baseLength, track = car.steeringSettings().baseWidth;
+    const float right = 0.5f, left = std::atan2(wheelbase, wheelbase / std::tan(0.5f) + track);
+    const float h = length[truss->FindLinkSet("Steer_R0")->front()] / 1.4142135f;
+    const float quarter = 1.5707964f;
+    const struct {
+        const char* set;
+        float angle;
+    } links[] = {{"Steer_R0", quarter + right},
+                 {"Steer_R1", quarter - right},
+                 {"Steer_L0", quarter - left},
+                 {"Steer_L1", quarter + left}};
+    for (const auto& link : links) {
+        const int32_t index = truss->FindLinkSet(link.set)->front();
+        EXPECT_NEAR(length[index] + plastic[index], 2.0f * h * std::sin(link.angle / 2.0f), 1e-4f) << link.set;
+    }
+
+    // At walking pace the car follows a circle: about wheelbase / tan(inner angle) + half the track
+    // from its centre to the middle of the rear axle.
+    car.input.throttle = 0.08f;
+    Seconds(3.0);
+    float minX = 1e9f, maxX = -1e9f, minZ = 1e9f, maxZ = -1e9f;
+    for (int i = 0; i < 200; ++i) {
+        Seconds(0.1);
+        const Platform::Vec3 p = car.transform().position();
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minZ = std::min(minZ, p.z);
+        maxZ = std::max(maxZ, p.z);
+    }
+    const float predicted = wheelbase / std::tan(0.5f) + track / 2.0f;
+    const float radius = (maxX - minX + maxZ - minZ) / 4.0f;
+    std::printf("full-lock circle: radius %.2f m, predicted %.2f m, at %.1f km/h\n", radius, predicted, car.speedKmh());
+    EXPECT_NEAR(radius, predicted, 0.25f * predicted);
+}
+
+TEST_F(DrivingTest, TelemetrySumsDistanceTopSpeedAndAirTimeOffTheRamp) {
+    VehicleController& car = Spawn({-20.0f, 0.02f, -14.0f});
+    auto* telemetry = car.gameObject().GetComponent<Bentfold::Vehicles::VehicleTelemetry>();
+    ASSERT_NE(telemetry, nullptr);
+    Seconds(1.0);
+    car.controlled = true; // speeds are refreshed while someone drives
+    telemetry->ResetStats();
+    const Platform::Vec3 start = car.transform().position();
+    const Platform::Vec3 velocity{0.0f, 0.0f, 80.0f / 3.6f};
+    car.frame()->AddRigidVelocity(velocity, {}, start);
+    for (const auto& wheel : car.wheels()) wheel->attachedBody()->AddRigidVelocity(velocity, {}, start);
+    float longestSeen = 0.0f;
+    for (int i = 0; i < 40; ++i) {
+        Seconds(0.05);
+        longestSeen = std::max(longestSeen, telemetry->currentAirSeconds());
+    }
+    const float travelled = Platform::Length(car.transform().position() - start);
+    std::printf("ramp: %.1f m, top %.1f km/h, air %.2f s (longest %.2f s)\n", telemetry->distanceMeters(),
+                telemetry->topSpeedKmh(), telemetry->totalAirSeconds(), telemetry->longestAirSeconds());
+    EXPECT_NEAR(telemetry->distanceMeters(), travelled, 0.1f * travelled + 0.5f);
+    EXPECT_GT(telemetry->topSpeedKmh(), 60.0f);
+    EXPECT_LE(telemetry->topSpeedKmh(), 81.0f);
+    EXPECT_GT(telemetry->totalAirSeconds(), 0.25f);
+    EXPECT_GE(telemetry->longestAirSeconds() + 0.02f, longestSeen);
+}
+
 // Launched at the wall (every node of the car given the speed) rather than
 // driven there: see the disabled acceleration test below.
 TEST_F(DrivingTest, ACrashAtSixtyDentsTheFrontForGoodAndOneAtFifteenLeavesItNearlyWhole) {
