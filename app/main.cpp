@@ -1,5 +1,6 @@
 #include "engine/api/KvStartup.h"
 #include "game/core/sdk/SdkBoot.h"
+#include "game/vehicles/VehicleComponentTypes.h"
 #include "platform/base/Log.h"
 #include "platform/physics/PhysicsComponentTypes.h"
 #include "platform/scene/StartupHooks.h"
@@ -14,6 +15,8 @@ int main() {
     Platform::StartupHooks::Add(Platform::StartupPhase::Earliest, "PhysicsComponentTypes",
                                 Platform::PhysicsComponentTypes::Register);
     Platform::StartupHooks::Add(Platform::StartupPhase::Earliest, "KvComponentTypes", KvComponentTypes::Register);
+    Platform::StartupHooks::Add(Platform::StartupPhase::Earliest, "VehicleComponentTypes",
+                                Bentfold::Vehicles::VehicleComponentTypes::Register);
     Platform::StartupHooks::Add(Platform::StartupPhase::BeforeFirstScene, "SdkBoot", Bentfold::Sdk::SdkBoot::Start);
     Platform::StartupHooks::RunAll();
     Platform::Log::Info(
