@@ -1,6 +1,7 @@
 #include "engine/api/KvStartup.h"
 #include "features/missions/MissionService.h"
 #include "game/core/sdk/SdkBoot.h"
+#include "game/vehicles/VehicleComponentTypes.h"
 #include "platform/base/Log.h"
 #include "platform/physics/PhysicsComponentTypes.h"
 #include "platform/scene/StartupHooks.h"
@@ -15,6 +16,8 @@ int main() {
     Platform::StartupHooks::Add(Platform::StartupPhase::Earliest, "PhysicsComponentTypes",
                                 Platform::PhysicsComponentTypes::Register);
     Platform::StartupHooks::Add(Platform::StartupPhase::Earliest, "KvComponentTypes", KvComponentTypes::Register);
+    Platform::StartupHooks::Add(Platform::StartupPhase::Earliest, "VehicleComponentTypes",
+                                Bentfold::Vehicles::VehicleComponentTypes::Register);
     Platform::StartupHooks::Add(Platform::StartupPhase::BeforeFirstScene, "SdkBoot", Bentfold::Sdk::SdkBoot::Start);
     Platform::StartupHooks::Add(Platform::StartupPhase::BeforeFirstScene, "MissionService",
                                 Bentfold::Missions::MissionService::Init);

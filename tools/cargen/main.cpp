@@ -2,7 +2,8 @@
 //
 // Builds each described car (a JSON car description, see
 // tools/cargen/generator/CarDescription.h) and writes its trusses and meshes
-// below the content folder CONTENT, in vehicles/<id>/<configuration>/. The
+// below the content folder CONTENT, in resources/Vehicles/<id>/<configuration>/ and its
+// template in templates/Vehicles/<id>/<configuration>.json. The
 // same descriptions always give the same bytes. A description that cannot be
 // used is an error line and exit status 1, and nothing of that car is written;
 // a wrong command line, the usage and status 2.

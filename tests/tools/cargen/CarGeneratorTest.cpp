@@ -77,15 +77,22 @@ TEST_F(CarGeneratorProgram, RegeneratesTheCommittedCarsByteForByte) {
     const ToolRun run = Tool(arguments);
     ASSERT_EQ(run.status, 0) << run.err;
 
-    const std::set<std::string> made = FilesBelow(Folder() / "content" / "vehicles");
-    const std::set<std::string> committed = FilesBelow(fs::path(ContentFolder) / "vehicles");
+    // The cars' files and templates, below the content folder.
+    const auto below = [](const fs::path& _content) {
+        std::set<std::string> files;
+        for (const char* folder : {"resources/Vehicles", "templates/Vehicles"})
+            for (const std::string& file : FilesBelow(_content / folder))
+                files.insert(std::string(folder) + "/" + file);
+        return files;
+    };
+    const std::set<std::string> made = below(Folder() / "content");
+    const std::set<std::string> committed = below(fs::path(ContentFolder));
     EXPECT_FALSE(made.empty());
-    EXPECT_EQ(made, committed) << "content/vehicles holds other files than the generator makes";
+    EXPECT_EQ(made, committed) << "the content holds other car files than the generator makes";
     for (const std::string& file : made) {
-        const auto fresh = Platform::Files::ReadText((Folder() / "content" / "vehicles" / file).string());
-        const auto kept = Platform::Files::ReadText((fs::path(ContentFolder) / "vehicles" / file).string());
-        EXPECT_TRUE(fresh && kept && *fresh == *kept)
-            << "content/vehicles/" << file << " differs from what the generator makes";
+        const auto fresh = Platform::Files::ReadText((Folder() / "content" / file).string());
+        const auto kept = Platform::Files::ReadText((fs::path(ContentFolder) / file).string());
+        EXPECT_TRUE(fresh && kept && *fresh == *kept) << "content/" << file << " differs from what the generator makes";
     }
 }
 
@@ -99,7 +106,8 @@ TEST(CarGenerator, TheSameDescriptionGivesTheSameFiles) {
         EXPECT_EQ(first[i].path, second[i].path);
         EXPECT_TRUE(first[i].text == second[i].text) << first[i].path;
     }
-    EXPECT_EQ(first[0].path, "vehicles/direda_zizi/hatchback/Body_Truss.json");
+    EXPECT_EQ(first[0].path, "resources/Vehicles/direda_zizi/hatchback/Body_Truss.json");
+    EXPECT_EQ(first.back().path, "templates/Vehicles/direda_zizi/hatchback.json");
 }
 
 TEST_F(CarGeneratorProgram, ABadDescriptionIsOneErrorLineAndWritesNothing) {

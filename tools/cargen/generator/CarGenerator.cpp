@@ -8,7 +8,11 @@
 #include "tools/cargen/generator/WheelMesh.h"
 #include "tools/cargen/generator/WheelTruss.h"
 
-std::string GeneratedCar::Folder() const { return "vehicles/" + description.id + "/" + description.configuration; }
+std::string GeneratedCar::ResourcePath() const {
+    return "Vehicles/" + description.id + "/" + description.configuration;
+}
+
+std::string GeneratedCar::Folder() const { return "resources/" + ResourcePath(); }
 
 std::optional<CarDescription> CarGenerator::Read(std::string_view _text, std::string_view _source,
                                                  std::string& _error) {

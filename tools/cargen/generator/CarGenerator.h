@@ -21,7 +21,10 @@ struct GeneratedCar {
     CarMesh bodyMesh{"Body", {}};
     CarMesh wheelMesh{"Wheel", {}};
 
-    // "vehicles/<id>/<configuration>", below the content folder.
+    // "Vehicles/<id>/<configuration>": where the car's files are built-in
+    // resources, so that the template's soft bodies name their trusses by it.
+    std::string ResourcePath() const;
+    // "resources/Vehicles/<id>/<configuration>", below the content folder.
     std::string Folder() const;
 };
 

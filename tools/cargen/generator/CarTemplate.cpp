@@ -1,5 +1,108 @@
 #include "tools/cargen/generator/CarTemplate.h"
 
-#include "tools/cargen/generator/CarGenerator.h"
+#include <charconv>
+#include <cmath>
+#include <string>
 
-std::vector<GeneratedFile> CarTemplate::Files(const GeneratedCar&) { return {}; }
+#include <nlohmann/json.hpp>
+
+#include "tools/cargen/generator/CarGenerator.h"
+#include "tools/cargen/generator/CarSoftBody.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// A float as the shortest decimal that reads back as it, so the file says 0.01, not 0.0099999998.
+Json Number(float _value) {
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, _value).ptr;
+    return std::stod(std::string(text, end));
+}
+
+Json Vector(Platform::Vec3 _v) { return Json::array({Number(_v.x), Number(_v.y), Number(_v.z)}); }
+
+Json SoftBody(const std::string& _truss, const CarSoftBody& _settings) {
+    return Json{{"type", "KvSoftBody"},
+                {"m_truss", _truss},
+                {"m_collision", _settings.collision},
+                {"m_margin", Number(_settings.margin)},
+                {"m_skinning", _settings.skinning},
+                {"m_filling", _settings.filling},
+                {"m_internalPressure", Number(_settings.internalPressure)},
+                {"m_adiabaticIndex", Number(_settings.adiabaticIndex)},
+                {"m_fastRotation", _settings.fastRotation},
+                {"m_massScale", Number(_settings.massScale)},
+                {"m_deactivation", _settings.deactivation},
+                {"m_deactivationSpeed", Number(_settings.deactivationSpeed)},
+                {"m_deactivationTime", Number(_settings.deactivationTime)}};
+}
+
+int WheelDrive(const std::string& _drivetrain) {
+    if (_drivetrain == "FWD") return 1;
+    if (_drivetrain == "RWD") return 2;
+    return 0;
+}
+
+} // namespace
+
+std::vector<GeneratedFile> CarTemplate::Files(const GeneratedCar& _car) {
+    const CarDescription& car = _car.description;
+    const std::string resources = _car.ResourcePath() + "/";
+
+    Json controller{
+        {"type", "VehicleController"},
+        {"m_drivetrain",
+         {{"gears", Json::array({6.6, 4.0, 2.8, 2.1, 1.6})},
+          {"diffGear", 4.5},
+          {"minRpm", 5000},
+          {"maxRpm", 8000},
+          {"targetRpm", 15000},
+          {"enginePower", 80},
+          {"wheelDrive", WheelDrive(car.drivetrain)},
+          {"throttleSpeed", 1}}},
+        // The Ackermann formula takes the car's own wheelbase and track.
+        {"m_steering",
+         {{"baseLength", Number(car.wheelbase)}, {"baseWidth", Number(car.track)}, {"speed", 1.5}, {"angle", 0.5}}}};
+    // The impact thresholds grow with the car's mass: per kilogram, from crashes of the first car into
+    // a wall: at 15 km/h the contact grows over a dozen steps from 60 to 350 N s (a weak hit, the first
+    // touches below the light threshold so they do not latch), at 60 km/h it reaches 3,350 N s (strong).
+    const auto threshold = [&](float _perKilogram) { return Number(std::round(_perKilogram * car.mass)); };
+    Json damage{{"type", "VehicleDamage"},
+                {"m_light", threshold(0.07f)},
+                {"m_weak", threshold(0.15f)},
+                {"m_medium", threshold(0.6f)},
+                {"m_strong", threshold(1.4f)}};
+
+    Json wheels = Json::array();
+    for (const CarLayout::Wheel& wheel : _car.wheels) {
+        Json snaps = Json::array();
+        for (const CarLayout::Snap& snap : wheel.snaps)
+            snaps.push_back({{"type", 1},
+                             {"node", snap.node},
+                             {"featureB", snap.featureB},
+                             {"strength", Number(car.wheel.snapStrength)},
+                             {"master", true}});
+        wheels.push_back({{"name", "Wheel_" + wheel.name},
+                          {"position", Vector(wheel.position)},
+                          {"rotation", Json::array({0, Number(wheel.yaw), 0})},
+                          {"components", Json::array({SoftBody(resources + _car.wheel->name, CarSoftBody::Wheel()),
+                                                      {{"type", "KvConstraint"},
+                                                       {"m_baseBody", ".."},
+                                                       {"m_disableCollision", true},
+                                                       {"m_snaps", snaps},
+                                                       {"m_enableMotor", true},
+                                                       {"m_axisNodeSet", CarLayout::AxisSet},
+                                                       {"m_targetRate", 0},
+                                                       {"m_maxTorque", 0}}})}});
+    }
+
+    Json root{{"name", car.id + "_" + car.configuration},
+              {"components",
+               Json::array({SoftBody(resources + _car.body->name, CarSoftBody::Body(*_car.body, car.BodyMass())),
+                            controller,
+                            damage,
+                            {{"type", "VehicleTelemetry"}}})},
+              {"children", wheels}};
+    return {{"templates/Vehicles/" + car.id + "/" + car.configuration + ".json", root.dump(2) + "\n"}};
+}

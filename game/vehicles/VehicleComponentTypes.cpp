@@ -1,0 +1,16 @@
+#include "game/vehicles/VehicleComponentTypes.h"
+
+#include "game/vehicles/VehicleController.h"
+#include "game/vehicles/VehicleDamage.h"
+#include "game/vehicles/VehicleTelemetry.h"
+#include "platform/scene/ComponentRegistry.h"
+
+namespace Bentfold::Vehicles {
+
+void VehicleComponentTypes::Register() {
+    Platform::ComponentRegistry::Register<VehicleController>("VehicleController");
+    Platform::ComponentRegistry::Register<VehicleDamage>("VehicleDamage");
+    Platform::ComponentRegistry::Register<VehicleTelemetry>("VehicleTelemetry");
+}
+
+} // namespace Bentfold::Vehicles

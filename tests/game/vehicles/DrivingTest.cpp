@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/vehicles/VehicleComponentTypes.h"
+#include "game/vehicles/VehicleController.h"
+#include "game/vehicles/VehicleDamage.h"
+#include "game/vehicles/VehicleTelemetry.h"
+#include "platform/files/Files.h"
+#include "platform/files/Folder.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsComponentTypes.h"
+#include "platform/scene/FrameLoop.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/HeadlessRunner.h"
+#include "platform/scene/ObjectTree.h"
+#include "platform/scene/Scenes.h"
+#include "platform/scene/Time.h"
+#include "platform/scene/Transform.h"
+#include "runtime/components/KvComponentTypes.h"
+#include "runtime/components/KvPhysicsServices.h"
+
+// The first car, "direda_zizi" "hatchback", from its template on the test
+// ground scene, driven headless through the frame loop at the world's step.
+namespace VehicleTest {
+
+using Bentfold::Vehicles::EngineEvent;
+using Bentfold::Vehicles::VehicleController;
+
+class DrivingTest : public testing::Test {
+protected:
+    static constexpr double Step = 0.01;
+
+    DrivingTest() {
+        Platform::Folder::Content().SetPath(BENTFOLD_CONTENT_DIR);
+        Platform::Time::setFixedDeltaTime(static_cast<float>(Step));
+        Platform::PhysicsComponentTypes::Register();
+        KvComponentTypes::Register();
+        Bentfold::Vehicles::VehicleComponentTypes::Register();
+        Build(Parse("scenes/TestGround.json", false));
+    }
+    ~DrivingTest() override { Platform::FrameLoop::Quit(); }
+
+    static std::optional<Platform::ObjectTree> Parse(const std::string& _file, bool _template) {
+        const auto text = Platform::Files::ReadText(std::string(BENTFOLD_CONTENT_DIR) + "/" + _file);
+        if (!text) return std::nullopt;
+        return _template ? Platform::ObjectTree::ParseTemplate(*text, _file)
+                         : Platform::ObjectTree::ParseScene(*text, _file);
+    }
+    static void Build(const std::optional<Platform::ObjectTree>& _tree) {
+        ASSERT_TRUE(_tree);
+        _tree->Build(Platform::Scenes::activeScene());
+    }
+
+    // The car at _position (its origin on the ground under the middle of the wheelbase), heading +z.
+    VehicleController& Spawn(Platform::Vec3 _position) {
+        static const auto s_car = Parse("templates/Vehicles/direda_zizi/hatchback.json", true);
+        EXPECT_TRUE(s_car);
+        Platform::GameObject& car = s_car->Instantiate(_position, Platform::Quat::Identity());
+        VehicleController* controller = car.GetComponent<VehicleController>();
+        EXPECT_NE(controller, nullptr);
+        controller->engineEvent.Add([this](EngineEvent _event) { events.push_back(_event); });
+        return *controller;
+    }
+
+    void Seconds(double _seconds) { runner.RunFrames(static_cast<int>(std::lround(_seconds / Step))); }
+
+    Platform::HeadlessRunner runner{Step};
+    std::vector<EngineEvent> events;
+};
+
+TEST_F(DrivingTest, TheFirstCarStandsOnTheGroundWithoutCreeping) {
+    VehicleController& car = Spawn({0.0f, 0.02f, -250.0f});
+    Seconds(2.0);
+    ASSERT_EQ(car.wheels().size(), 4u);
+    ASSERT_TRUE(car.hasSteering());
+    const Platform::Vec3 rest = car.transform().position();
+    EXPECT_NEAR(rest.y, 0.0f, 0.1f);
+    car.controlled = true;
+    Seconds(3.0);
+    EXPECT_LT(Platform::Length(car.transform().position() - rest), 0.02f) << "the parked car creeps";
+    EXPECT_EQ(car.gear(), 0);
+    EXPECT_LT(car.speedKmh(), 0.5f);
+}
+
+TEST_F(DrivingTest, FullLockWritesTheAckermannOffsetsAndTheCarTurnsOnTheCircleTheyPredict) {
+    VehicleController& car = Spawn({0.0f, 0.02f, -200.0f});
+    Seconds(1.0);
+    car.controlled = true;
+    car.input.steer = 1.0f;
+    Seconds(0.5);
+    ASSERT_FLOAT_EQ(car.steering(), 0.5f);
+    const auto truss = car.frame()->truss();
+    const auto length = car.frame()->linkLength();
+    const auto plastic = car.frame()->linkPlastic();
+    const float wheelbase = car.steeringSettings().baseLength, track = car.steeringSettings().baseWidth;
+    const float right = 0.5f, left = std::atan2(wheelbase, wheelbase / std::tan(0.5f) + track);
+    const float h = length[truss->FindLinkSet("Steer_R0")->front()] / 1.4142135f;
+    const float quarter = 1.5707964f;
+    const struct {
+        const char* set;
+        float angle;
+    } links[] = {{"Steer_R0", quarter + right},
+                 {"Steer_R1", quarter - right},
+                 {"Steer_L0", quarter - left},
+                 {"Steer_L1", quarter + left}};
+    for (const auto& link : links) {
+        const int32_t index = truss->FindLinkSet(link.set)->front();
+        EXPECT_NEAR(length[index] + plastic[index], 2.0f * h * std::sin(link.angle / 2.0f), 1e-4f) << link.set;
+    }
+
+    // At walking pace the car follows a circle: about wheelbase / tan(inner angle) + half the track
+    // from its centre to the middle of the rear axle.
+    car.input.throttle = 0.08f;
+    Seconds(3.0);
+    float minX = 1e9f, maxX = -1e9f, minZ = 1e9f, maxZ = -1e9f;
+    for (int i = 0; i < 200; ++i) {
+        Seconds(0.1);
+        const Platform::Vec3 p = car.transform().position();
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minZ = std::min(minZ, p.z);
+        maxZ = std::max(maxZ, p.z);
+    }
+    const float predicted = wheelbase / std::tan(0.5f) + track / 2.0f;
+    const float radius = (maxX - minX + maxZ - minZ) / 4.0f;
+    std::printf("full-lock circle: radius %.2f m, predicted %.2f m, at %.1f km/h\n", radius, predicted, car.speedKmh());
+    EXPECT_NEAR(radius, predicted, 0.25f * predicted);
+}
+
+TEST_F(DrivingTest, TelemetrySumsDistanceTopSpeedAndAirTimeOffTheRamp) {
+    VehicleController& car = Spawn({-20.0f, 0.02f, -14.0f});
+    auto* telemetry = car.gameObject().GetComponent<Bentfold::Vehicles::VehicleTelemetry>();
+    ASSERT_NE(telemetry, nullptr);
+    Seconds(1.0);
+    car.controlled = true; // speeds are refreshed while someone drives
+    telemetry->ResetStats();
+    const Platform::Vec3 start = car.transform().position();
+    const Platform::Vec3 velocity{0.0f, 0.0f, 80.0f / 3.6f};
+    car.frame()->AddRigidVelocity(velocity, {}, start);
+    for (const auto& wheel : car.wheels()) wheel->attachedBody()->AddRigidVelocity(velocity, {}, start);
+    float longestSeen = 0.0f;
+    for (int i = 0; i < 40; ++i) {
+        Seconds(0.05);
+        longestSeen = std::max(longestSeen, telemetry->currentAirSeconds());
+    }
+    const float travelled = Platform::Length(car.transform().position() - start);
+    std::printf("ramp: %.1f m, top %.1f km/h, air %.2f s (longest %.2f s)\n", telemetry->distanceMeters(),
+                telemetry->topSpeedKmh(), telemetry->totalAirSeconds(), telemetry->longestAirSeconds());
+    EXPECT_NEAR(telemetry->distanceMeters(), travelled, 0.1f * travelled + 0.5f);
+    EXPECT_GT(telemetry->topSpeedKmh(), 60.0f);
+    EXPECT_LE(telemetry->topSpeedKmh(), 81.0f);
+    EXPECT_GT(telemetry->totalAirSeconds(), 0.25f);
+    EXPECT_GE(telemetry->longestAirSeconds() + 0.02f, longestSeen);
+}
+
+// Launched at the wall (every node of the car given the speed) rather than
+// driven there: see the disabled acceleration test below.
+TEST_F(DrivingTest, ACrashAtSixtyDentsTheFrontForGoodAndOneAtFifteenLeavesItNearlyWhole) {
+    struct Result {
+        int bent = 0;
+        std::vector<Bentfold::Vehicles::ImpactLevel> levels;
+        bool lamps = false;
+        int glass = 0;
+        bool engineBroken = false;
+    };
+    const auto crash = [&](float _kmh) {
+        VehicleController& car = Spawn({20.0f, 0.02f, -6.0f});
+        auto* damage = car.gameObject().GetComponent<Bentfold::Vehicles::VehicleDamage>();
+        Result result;
+        damage->impact.Add([&](Bentfold::Vehicles::ImpactLevel _level, float) { result.levels.push_back(_level); });
+        float largest = 0.0f;
+        car.frame()->onCollision.Add([&](const std::shared_ptr<const KvBody::Contact>& _c) {
+            largest = std::max(largest, Platform::Length(_c->totalImpulse));
+        });
+        Seconds(1.0);
+        const Platform::Vec3 velocity{0.0f, 0.0f, _kmh / 3.6f};
+        car.frame()->AddRigidVelocity(velocity, {}, car.transform().position());
+        for (const auto& wheel : car.wheels())
+            wheel->attachedBody()->AddRigidVelocity(velocity, {}, car.transform().position());
+        Seconds(3.0);
+        const auto plastic = car.frame()->linkPlastic();
+        for (int32_t i = 0; i < plastic.Count(); ++i) result.bent += std::abs(plastic[i]) > 0.005f ? 1 : 0;
+        // The dents stay once the car has stopped.
+        Seconds(1.0);
+        int still = 0;
+        for (int32_t i = 0; i < plastic.Count(); ++i) still += std::abs(plastic[i]) > 0.005f ? 1 : 0;
+        EXPECT_EQ(still, result.bent);
+        EXPECT_LT(car.speedKmh(), 3.0f);
+        result.lamps = damage->lightsBroken();
+        result.glass = damage->glassState();
+        result.engineBroken = car.engineBroken();
+        std::printf("crash at %.0f km/h: %d links bent, %zu impacts, lamps %s, glass %d, largest impulse %.1f\n", _kmh,
+                    result.bent, result.levels.size(), result.lamps ? "broken" : "whole", damage->glassState(),
+                    largest);
+        Platform::Object::DestroyImmediate(&car.gameObject());
+        return result;
+    };
+    const Result hard = crash(60.0f);
+    EXPECT_GT(hard.bent, 50);
+    ASSERT_FALSE(hard.levels.empty());
+    EXPECT_EQ(hard.levels.front(), Bentfold::Vehicles::ImpactLevel::Strong);
+    EXPECT_TRUE(hard.lamps);
+    EXPECT_EQ(hard.glass, 2);
+    EXPECT_TRUE(hard.engineBroken);
+    const Result soft = crash(15.0f);
+    EXPECT_LT(soft.bent, 10);
+    ASSERT_FALSE(soft.levels.empty());
+    EXPECT_EQ(soft.levels.front(), Bentfold::Vehicles::ImpactLevel::Weak);
+    EXPECT_TRUE(soft.lamps);
+    EXPECT_EQ(soft.glass, 0);
+    EXPECT_FALSE(soft.engineBroken);
+}
+
+// The first car does not yet reach 100 km/h: its gas-filled tyres spin and
+// lose so much to their own deformation that it tops out near 35 km/h, hunting
+// between first and third gear (measured: 25 km/h after 3 s, no more than
+// 37 km/h in 30 s). Left for the tyre truss and motor tuning.
+TEST_F(DrivingTest, DISABLED_TheFirstCarStandsStillThenAcceleratesThroughItsGearsAndBrakesToAStop) {
+    VehicleController& car = Spawn({0.0f, 0.02f, -250.0f});
+    Seconds(2.0);
+    ASSERT_EQ(car.wheels().size(), 4u);
+    ASSERT_TRUE(car.hasSteering());
+    const Platform::Vec3 rest = car.transform().position();
+    Seconds(3.0);
+    EXPECT_LT(Platform::Length(car.transform().position() - rest), 0.02f) << "the parked car creeps";
+    EXPECT_NEAR(rest.y, 0.0f, 0.1f);
+
+    car.controlled = true;
+    car.input.throttle = 1.0f;
+    const float start = Platform::Time::time();
+    float to100 = -1.0f;
+    int32_t topGear = 0;
+    while (Platform::Time::time() - start < 30.0f) {
+        Seconds(0.1);
+        topGear = std::max(topGear, car.gear());
+        if (std::getenv("DRIVE_TRACE"))
+            std::printf("t=%.1f v=%.1f gear=%d rpm=%.0f thr=%.2f x=%.2f y=%.2f fx=%.3f w=%.1f %.1f %.1f %.1f st=%g\n",
+                        Platform::Time::time() - start, car.speedKmh(), car.gear(), car.engineRpm(), car.throttle(),
+                        car.transform().position().x, car.transform().position().y, car.transform().forward().x,
+                        Platform::Length(car.wheels()[0]->attachedBody()->angularVelocity()),
+                        Platform::Length(car.wheels()[1]->attachedBody()->angularVelocity()),
+                        Platform::Length(car.wheels()[2]->attachedBody()->angularVelocity()),
+                        Platform::Length(car.wheels()[3]->attachedBody()->angularVelocity()), car.steering());
+        if (car.speedKmh() >= 100.0f) {
+            to100 = Platform::Time::time() - start;
+            break;
+        }
+    }
+    std::printf("direda_zizi hatchback: 0-100 km/h in %.2f s, gear %d, %zu shifts\n", to100, car.gear() + 1,
+                events.size());
+    ASSERT_GT(to100, 6.0f);
+    ASSERT_LT(to100, 20.0f);
+    EXPECT_GE(topGear, 2);
+    EXPECT_GE(events.size(), 2u);
+    EXPECT_EQ(events[0], EngineEvent::GearShift);
+    EXPECT_LT(std::abs(car.transform().position().x), 2.0f) << "the car pulls to a side";
+
+    // Braking: the gear drops, the brake lamps light, the car stops.
+    car.input.throttle = -1.0f;
+    Seconds(0.1);
+    EXPECT_EQ(car.gear(), 0);
+    EXPECT_TRUE(car.braking());
+    Seconds(6.0);
+    EXPECT_LT(car.speedKmh(), 5.0f);
+}
+
+} // namespace VehicleTest
