@@ -16,12 +16,6 @@ using Platform::Vec3;
 
 Platform::MeshArrays SkidMarkStrip::s_scratch;
 
-namespace {
-
-float Clamp01(float _value) { return std::clamp(_value, 0.0f, 1.0f); }
-
-} // namespace
-
 void SkidMarkStrip::Awake() {
     m_mesh = std::make_shared<Platform::Mesh>("SkidMark");
     m_mesh->MarkDynamic();
@@ -48,7 +42,7 @@ void SkidMarkStrip::AddPoint(Vec3 _position, Vec3 _normal, Vec3 _forward, Vec3 _
         const Point& previous = m_points.back();
         const float turn = Platform::DeltaAngle(previous.angle * Platform::Rad2Deg, _angle * Platform::Rad2Deg);
         point.scroll = previous.scroll + turn * (Platform::Pi / 180.0f) * 2.0f / Platform::Pi;
-        point.stress = std::sqrt(Clamp01((Platform::Length(_velocity) - 1.1f * speedThreshold) / 50.0f)) * 0.9f;
+        point.stress = std::sqrt(Platform::Clamp01((Platform::Length(_velocity) - 1.1f * speedThreshold) / 50.0f)) * 0.9f;
     }
     // The point stands for the end of the step being computed.
     point.time = Platform::Time::fixedTime() + Platform::Time::fixedDeltaTime();
@@ -115,8 +109,8 @@ void SkidMarkStrip::Rebuild() {
         s_scratch.uvs.push_back({0.5f - along, scroll + across});
         s_scratch.uvs.push_back({0.5f + along, scroll - across});
 
-        const float fadeIn = i == 0 ? 1.0f : Clamp01((now - point.time) / FadeInTime);
-        const float fadeOut = Clamp01((point.time + stayTime - now) / fadeOutTime);
+        const float fadeIn = i == 0 ? 1.0f : Platform::Clamp01((now - point.time) / FadeInTime);
+        const float fadeOut = Platform::Clamp01((point.time + stayTime - now) / fadeOutTime);
         const Platform::Color color{1.0f, 1.0f, 1.0f, point.stress * fadeIn * fadeOut};
         s_scratch.colors.push_back(color);
         s_scratch.colors.push_back(color);

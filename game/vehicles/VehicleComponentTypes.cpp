@@ -1,7 +1,7 @@
 #include "game/vehicles/VehicleComponentTypes.h"
 
-#include "game/vehicles/VehicleController.h"
 #include "game/vehicles/SkidMarkStrip.h"
+#include "game/vehicles/VehicleController.h"
 #include "game/vehicles/VehicleDamage.h"
 #include "game/vehicles/VehicleExhaust.h"
 #include "game/vehicles/VehicleTelemetry.h"

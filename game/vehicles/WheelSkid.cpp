@@ -28,7 +28,6 @@ Platform::Ptr<Platform::GameObject> WheelSkid::s_container;
 
 namespace {
 
-float Clamp01(float _value) { return std::clamp(_value, 0.0f, 1.0f); }
 Vec3 Axis(Platform::Vec4 _column) { return {_column.x, _column.y, _column.z}; }
 
 } // namespace
@@ -105,10 +104,12 @@ void WheelSkid::OnContact(const KvBody::Contact& _contact) {
     // The contact normal in the wheel's plane.
     const Vec3 inPlane = Platform::Cross(axisX, across);
 
-    // A strip survives one step without skidding, not two.
-    if (m_strip &&
-        (m_stripSurface.get() != surface || m_strip->empty() ||
-         Platform::Time::fixedTime() - m_strip->lastPoint().time > Platform::Time::fixedDeltaTime()))
+    // A strip survives one step without skidding, not two. The gap is a whole
+    // number of steps; half a step of margin keeps float rounding of the times
+    // from breaking a strip after a single step.
+    const float step = Platform::Time::fixedDeltaTime();
+    if (m_strip && (m_stripSurface.get() != surface || m_strip->empty() ||
+                    Platform::Time::fixedTime() - m_strip->lastPoint().time > step + step / 2.0f))
         m_strip = nullptr;
     if (!m_strip) {
         m_strip = Platform::Ptr<SkidMarkStrip>(&CreateStrip(*surface));
@@ -116,8 +117,7 @@ void WheelSkid::OnContact(const KvBody::Contact& _contact) {
     }
 
     const float reach = Platform::Dot(inPlane, _contact.averagePosition - origin);
-    const Vec3 position =
-        origin + inPlane * reach / Platform::Dot(normal, inPlane) + normal * m_normalOffset;
+    const Vec3 position = origin + inPlane * reach / Platform::Dot(normal, inPlane) + normal * m_normalOffset;
     const Platform::GameObject* car = gameObject().parent();
     const Vec3 carForward = car ? car->transform().forward() : transform().forward();
     const Vec3 forward = Platform::Dot(across, carForward) < 0.0f ? -across : across;
@@ -167,9 +167,9 @@ void WheelSkid::Update() {
 
 void WheelSkid::UpdateSound(bool _skidding) {
     if (!m_audio || !m_clip) return;
-    const float target = _skidding ? Clamp01((m_slip - m_speedThreshold) / 15.0f) * 0.5f : 0.0f;
+    const float target = _skidding ? Platform::Clamp01((m_slip - m_speedThreshold) / 15.0f) * 0.5f : 0.0f;
     m_audio->volume = Platform::MoveTowards(m_audio->volume, target, 4.0f * Platform::Time::deltaTime());
-    m_audio->setPitch(0.9f + 0.3f * Clamp01(m_slip / 40.0f));
+    m_audio->setPitch(0.9f + 0.3f * Platform::Clamp01(m_slip / 40.0f));
     if (m_audio->volume > 0.0f) {
         if (!m_audio->isPlaying() && m_audio->isActiveAndEnabled()) m_audio->Play();
     } else if (m_audio->isPlaying()) {

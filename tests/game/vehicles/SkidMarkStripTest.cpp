@@ -70,7 +70,8 @@ TEST_F(SkidMarkStripTest, ThePointsCarryLocalPoseScrollStressAndTheEndOfTheStep)
     EXPECT_EQ(m_strip->lastPoint().angle, Platform::Pi);
 
     // The turn is wrapped: from just below a full turn to just above it is a small step forward.
-    m_strip->AddPoint(Origin + Vec3{0.0f, 0.0f, 3.0f}, Up, {0.0f, 0.0f, 1.0f}, SlipFor(0.1f), 2.0f * Platform::Pi - 0.1f);
+    m_strip->AddPoint(Origin + Vec3{0.0f, 0.0f, 3.0f}, Up, {0.0f, 0.0f, 1.0f}, SlipFor(0.1f),
+                      2.0f * Platform::Pi - 0.1f);
     m_strip->AddPoint(Origin + Vec3{0.0f, 0.0f, 4.0f}, Up, {0.0f, 0.0f, 1.0f}, SlipFor(0.1f), 0.1f);
     EXPECT_NEAR(points[4].scroll - points[3].scroll, 0.2f * 2.0f / Platform::Pi, 1e-4f);
     // Slower than 1.1 times the threshold leaves no colour.
@@ -95,8 +96,8 @@ TEST_F(SkidMarkStripTest, ThreePointsGiveTheExactRibbonAndTwoShowNothing) {
     Steps(2);
     m_strip->Rebuild();
     const std::vector<Vec3> vertices = Mesh().GetVertices();
-    const std::vector<Vec3> expected = {{0.1f, 0.0f, 0.0f}, {-0.1f, 0.0f, 0.0f}, {0.1f, 0.0f, 1.0f},
-                                        {-0.1f, 0.0f, 1.0f}, {0.1f, 0.0f, 2.0f}, {-0.1f, 0.0f, 2.0f}};
+    const std::vector<Vec3> expected = {{0.1f, 0.0f, 0.0f},  {-0.1f, 0.0f, 0.0f}, {0.1f, 0.0f, 1.0f},
+                                        {-0.1f, 0.0f, 1.0f}, {0.1f, 0.0f, 2.0f},  {-0.1f, 0.0f, 2.0f}};
     ASSERT_EQ(vertices.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_NEAR(vertices[i].x, expected[i].x, 1e-6f) << i;
