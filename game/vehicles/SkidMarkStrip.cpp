@@ -42,7 +42,8 @@ void SkidMarkStrip::AddPoint(Vec3 _position, Vec3 _normal, Vec3 _forward, Vec3 _
         const Point& previous = m_points.back();
         const float turn = Platform::DeltaAngle(previous.angle * Platform::Rad2Deg, _angle * Platform::Rad2Deg);
         point.scroll = previous.scroll + turn * (Platform::Pi / 180.0f) * 2.0f / Platform::Pi;
-        point.stress = std::sqrt(Platform::Clamp01((Platform::Length(_velocity) - 1.1f * speedThreshold) / 50.0f)) * 0.9f;
+        point.stress =
+            std::sqrt(Platform::Clamp01((Platform::Length(_velocity) - 1.1f * speedThreshold) / 50.0f)) * 0.9f;
     }
     // The point stands for the end of the step being computed.
     point.time = Platform::Time::fixedTime() + Platform::Time::fixedDeltaTime();
