@@ -1,8 +1,11 @@
 #include "game/vehicles/VehicleComponentTypes.h"
 
+#include "game/vehicles/SkidMarkStrip.h"
 #include "game/vehicles/VehicleController.h"
 #include "game/vehicles/VehicleDamage.h"
+#include "game/vehicles/VehicleExhaust.h"
 #include "game/vehicles/VehicleTelemetry.h"
+#include "game/vehicles/WheelSkid.h"
 #include "platform/scene/ComponentRegistry.h"
 
 namespace Bentfold::Vehicles {
@@ -11,6 +14,9 @@ void VehicleComponentTypes::Register() {
     Platform::ComponentRegistry::Register<VehicleController>("VehicleController");
     Platform::ComponentRegistry::Register<VehicleDamage>("VehicleDamage");
     Platform::ComponentRegistry::Register<VehicleTelemetry>("VehicleTelemetry");
+    Platform::ComponentRegistry::Register<WheelSkid>("WheelSkid");
+    Platform::ComponentRegistry::Register<SkidMarkStrip>("SkidMarkStrip");
+    Platform::ComponentRegistry::Register<VehicleExhaust>("VehicleExhaust");
 }
 
 } // namespace Bentfold::Vehicles

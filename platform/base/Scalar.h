@@ -19,6 +19,9 @@ inline float DeltaAngle(float _current, float _target) {
     return delta > 180.0f ? delta - 360.0f : delta;
 }
 
+// _value limited to 0..1.
+inline float Clamp01(float _value) { return _value < 0.0f ? 0.0f : (_value > 1.0f ? 1.0f : _value); }
+
 // _current moved towards _target by at most _maxDelta, landing on it when closer.
 inline float MoveTowards(float _current, float _target, float _maxDelta) {
     if (std::fabs(_target - _current) <= _maxDelta) return _target;
