@@ -1,4 +1,5 @@
 #include "engine/api/KvStartup.h"
+#include "features/multiplayer/service/OnlineService.h"
 #include "game/core/sdk/SdkBoot.h"
 #include "platform/base/Log.h"
 #include "platform/physics/PhysicsComponentTypes.h"
@@ -15,6 +16,8 @@ int main() {
                                 Platform::PhysicsComponentTypes::Register);
     Platform::StartupHooks::Add(Platform::StartupPhase::Earliest, "KvComponentTypes", KvComponentTypes::Register);
     Platform::StartupHooks::Add(Platform::StartupPhase::BeforeFirstScene, "SdkBoot", Bentfold::Sdk::SdkBoot::Start);
+    Platform::StartupHooks::Add(Platform::StartupPhase::BeforeFirstScene, "OnlineService",
+                                Bentfold::Net::OnlineService::Init);
     Platform::StartupHooks::RunAll();
     Platform::Log::Info(
         "Bentfold: the platform started; the game's scenes are not built yet, so there is nothing to play.");

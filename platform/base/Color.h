@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 namespace Platform {
 
 // An RGBA colour of floats, not premultiplied. Channels are 0..1 for ordinary
@@ -15,6 +17,10 @@ struct Color {
     static constexpr Color White() { return {1.0f, 1.0f, 1.0f, 1.0f}; }
     static constexpr Color Black() { return {0.0f, 0.0f, 0.0f, 1.0f}; }
     static constexpr Color Clear() { return {0.0f, 0.0f, 0.0f, 0.0f}; }
+
+    // The hex digits of an HTML colour less its "#": RGB, RGBA, RRGGBB or RRGGBBAA (alpha 1
+    // when left out). False, and _out untouched, for anything else.
+    static bool TryParseHex(std::string_view _hex, Color& _out);
 };
 
 inline Color operator*(Color _a, Color _b) { return {_a.r * _b.r, _a.g * _b.g, _a.b * _b.b, _a.a * _b.a}; }
