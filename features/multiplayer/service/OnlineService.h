@@ -67,7 +67,7 @@ public:
                                     bool _public);
     // The car to bring. The player profile is not built yet: until it is, no car is brought.
     static CarSpec SelectedCar();
-    // The spec of a stored car with the given configuration and its save entry (none: stock).
+    // The CarSpec of a stored car with the given configuration and its save entry (none: stock).
     static CarSpec CarSpecOf(const std::string& _vehicleId, const std::string& _configId, const VehicleSave* _save);
     // "#RGB", "#RRGGBB", "#RGBA" or "#RRGGBBAA" less the "#" as 0xRRGGBBFF; 0 for anything else.
     static uint32_t ParseColor(std::string_view _hex);

@@ -13,7 +13,7 @@ public:
         const char* ru;
     };
 
-    // Adds every row to Loc; again after every scene load, where calling twice changes nothing.
+    // Adds every row to Loc; run again after every scene load, a repeat changes nothing.
     static void Register();
     static std::span<const Row> entries();
 };
