@@ -1,5 +1,6 @@
 #include "engine/api/KvStartup.h"
 #include "features/missions/MissionService.h"
+#include "features/multiplayer/service/OnlineService.h"
 #include "game/core/sdk/SdkBoot.h"
 #include "game/vehicles/VehicleComponentTypes.h"
 #include "platform/base/Log.h"
@@ -21,6 +22,8 @@ int main() {
     Platform::StartupHooks::Add(Platform::StartupPhase::BeforeFirstScene, "SdkBoot", Bentfold::Sdk::SdkBoot::Start);
     Platform::StartupHooks::Add(Platform::StartupPhase::BeforeFirstScene, "MissionService",
                                 Bentfold::Missions::MissionService::Init);
+    Platform::StartupHooks::Add(Platform::StartupPhase::BeforeFirstScene, "OnlineService",
+                                Bentfold::Net::OnlineService::Init);
     Platform::StartupHooks::RunAll();
     Platform::Log::Info(
         "Bentfold: the platform started; the game's scenes are not built yet, so there is nothing to play.");

@@ -14,7 +14,9 @@ int HexDigit(char _c) {
     return -1;
 }
 
-std::optional<Color> ParseHex(std::string_view _digits) {
+} // namespace
+
+std::optional<Color> HtmlColor::ParseHex(std::string_view _digits) {
     const std::size_t n = _digits.size();
     if (n != 3 && n != 4 && n != 6 && n != 8) return std::nullopt;
     const bool shortForm = n <= 4;
@@ -36,7 +38,6 @@ std::optional<Color> ParseHex(std::string_view _digits) {
     return Color{channels[0], channels[1], channels[2], channels[3]};
 }
 
-} // namespace
 
 std::optional<Color> HtmlColor::Parse(std::string_view _text) {
     if (!_text.empty() && _text[0] == '#') return ParseHex(_text.substr(1));

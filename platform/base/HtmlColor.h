@@ -12,6 +12,8 @@ namespace Platform {
 class HtmlColor {
 public:
     static std::optional<Color> Parse(std::string_view _text);
+    // The hex digits alone, without the "#" (as saves keep colours).
+    static std::optional<Color> ParseHex(std::string_view _digits);
 };
 
 } // namespace Platform

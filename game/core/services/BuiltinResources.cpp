@@ -6,7 +6,9 @@
 namespace Bentfold {
 
 std::optional<std::string> BuiltinResources::ReadText(const std::string& _name) {
-    return Platform::Files::ReadText(Platform::Folder::Content().Path() + "/resources/" + _name + ".json");
+    const std::optional<std::string> path = Platform::Folder::Content().Find("resources/" + _name);
+    if (!path) return std::nullopt;
+    return Platform::Files::ReadText(*path);
 }
 
 } // namespace Bentfold

@@ -5,9 +5,9 @@
 
 namespace Bentfold {
 
-// The built-in resources by name ("SdkConfig"): for now the JSON files of the
-// content folder's "resources" (Platform::Folder::Content()); the platform's
-// asset layer takes this over.
+// The built-in resources by name ("SdkConfig", "OnlineServers"): for now the files of the
+// content folder's "resources" (Platform::Folder::Content()) named so, whatever their
+// extension (JSON or plain text); the platform's asset layer takes this over.
 class BuiltinResources {
 public:
     // The resource's text; nothing when there is no such resource.
