@@ -1,8 +1,10 @@
 #include "game/vehicles/VehicleComponentTypes.h"
 
+#include "game/vehicles/PropSwing.h"
 #include "game/vehicles/VehicleController.h"
 #include "game/vehicles/VehicleDamage.h"
 #include "game/vehicles/VehicleTelemetry.h"
+#include "game/vehicles/WaterVolume.h"
 #include "platform/scene/ComponentRegistry.h"
 
 namespace Bentfold::Vehicles {
@@ -11,6 +13,8 @@ void VehicleComponentTypes::Register() {
     Platform::ComponentRegistry::Register<VehicleController>("VehicleController");
     Platform::ComponentRegistry::Register<VehicleDamage>("VehicleDamage");
     Platform::ComponentRegistry::Register<VehicleTelemetry>("VehicleTelemetry");
+    Platform::ComponentRegistry::Register<WaterVolume>("WaterVolume");
+    Platform::ComponentRegistry::Register<PropSwing>("PropSwing");
 }
 
 } // namespace Bentfold::Vehicles

@@ -3,9 +3,10 @@
 namespace Bentfold::Vehicles {
 
 // Makes the vehicle components known to scene and template files by their type
-// names: "VehicleController", "VehicleDamage", "VehicleTelemetry". Each reads
-// its stored settings under the names of its fields ("m_drivetrain",
-// "m_steering", "m_isProp", "m_light", ...), with the defaults for missing keys.
+// names: "VehicleController", "VehicleDamage", "VehicleTelemetry",
+// "WaterVolume", "PropSwing". Each reads its stored settings under the names
+// of its fields ("m_drivetrain", "m_steering", "m_isProp", "m_light",
+// "m_drag", ...), with the defaults for missing keys.
 class VehicleComponentTypes {
 public:
     static void Register();
