@@ -28,11 +28,10 @@ Platform::Vec3 Across(Platform::Vec3 _v, Platform::Vec3 _axis) {
 } // namespace
 
 void PropSwing::Setup(KvSoftBody* _body, KvConstraint* _hinge) {
-    const bool live = m_stepToken != 0;
-    if (live) Unsubscribe();
+    Unsubscribe();
     m_body = _body;
     m_hinge = _hinge;
-    if (live) Subscribe();
+    if (isActiveAndEnabled()) Subscribe();
 }
 
 void PropSwing::SetAxisNodes(int32_t _nodeA, int32_t _nodeB) {

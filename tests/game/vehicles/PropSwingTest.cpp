@@ -153,6 +153,16 @@ TEST_F(PropSwingTest, AxisNodesOutsideTheTrussOnEitherSideDriveNothing) {
     }
 }
 
+TEST_F(PropSwingTest, ASwingSetUpWhileEnabledStartsDriving) {
+    StepSettings(false);
+    Prop prop = MakeProp([](PropSwing& _s) { _s.Setup(nullptr, nullptr); });
+    Steps(5);
+    EXPECT_EQ(prop.swing->omega(), 0.0f);
+    prop.swing->Setup(prop.body, prop.hinge);
+    Steps(5);
+    EXPECT_GT(prop.swing->omega(), 0.0f);
+}
+
 TEST_F(PropSwingTest, ABrokenHingeStopsTheDriveForGood) {
     StepSettings(false);
     Prop prop = MakeProp([](PropSwing&) {});
