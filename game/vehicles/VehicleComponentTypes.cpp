@@ -1,10 +1,12 @@
 #include "game/vehicles/VehicleComponentTypes.h"
 
+#include "game/vehicles/PropSwing.h"
 #include "game/vehicles/SkidMarkStrip.h"
 #include "game/vehicles/VehicleController.h"
 #include "game/vehicles/VehicleDamage.h"
 #include "game/vehicles/VehicleExhaust.h"
 #include "game/vehicles/VehicleTelemetry.h"
+#include "game/vehicles/WaterVolume.h"
 #include "game/vehicles/WheelSkid.h"
 #include "platform/scene/ComponentRegistry.h"
 
@@ -17,6 +19,8 @@ void VehicleComponentTypes::Register() {
     Platform::ComponentRegistry::Register<WheelSkid>("WheelSkid");
     Platform::ComponentRegistry::Register<SkidMarkStrip>("SkidMarkStrip");
     Platform::ComponentRegistry::Register<VehicleExhaust>("VehicleExhaust");
+    Platform::ComponentRegistry::Register<WaterVolume>("WaterVolume");
+    Platform::ComponentRegistry::Register<PropSwing>("PropSwing");
 }
 
 } // namespace Bentfold::Vehicles
