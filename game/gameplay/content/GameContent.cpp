@@ -3,8 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/assets/Resources.h"
-#include "platform/assets/TextAsset.h"
 #include "platform/base/Log.h"
+#include "platform/files/Files.h"
+#include "platform/files/Folder.h"
 
 namespace Bentfold::Gameplay {
 
@@ -33,23 +34,27 @@ void Take(const Json& _root, const char* _field, const std::string& _file, std::
     }
 }
 
-// The rows {"entries": [{"key", "en", "ru"}...]}; a row without a key is skipped.
+// The content file of the key ("data/Localization" is data/Localization.json), read at
+// once, rows {"entries": [{"key", "en", "ru"}...]}; a row without a key is skipped. Without
+// the table every text shows its key, so the game still runs.
 void TakeLocalization(const Json& _root, const std::string& _file, LocalizationTable& _table) {
-    const std::string path = PathOf(_root, "localization", _file);
-    if (path.empty()) return;
-    std::shared_ptr<Platform::TextAsset> text = Platform::Resources::Load<Platform::TextAsset>(path);
-    const Json rows = text ? Json::parse(text->text(), nullptr, false) : Json();
+    const std::string key = PathOf(_root, "localization", _file);
+    if (key.empty()) return;
+    const std::optional<std::string> path = Platform::Folder::Content().Find(key);
+    const std::optional<std::string> text = path ? Platform::Files::ReadText(*path) : std::nullopt;
+    const Json rows = text ? Json::parse(*text, nullptr, false) : Json();
     if (!rows.is_object() || !rows.contains("entries") || !rows["entries"].is_array()) {
-        Platform::Log::Error("[GameContent] " + _file + ": the localization table \"" + path + "\" could not be read");
+        Platform::Log::Warning("[GameContent] " + _file + ": the localization table \"" + key +
+                               "\" could not be read; texts show their keys");
         return;
     }
     for (const Json& row : rows["entries"]) {
         if (!row.is_object()) continue;
-        LocalizationTable::Entry entry;
         auto text_of = [&row](const char* _name) {
             auto it = row.find(_name);
             return it != row.end() && it->is_string() ? it->get<std::string>() : std::string();
         };
+        LocalizationTable::Entry entry;
         entry.key = text_of("key");
         entry.en = text_of("en");
         entry.ru = text_of("ru");

@@ -15,9 +15,10 @@
 namespace Bentfold::Gameplay {
 
 // The root of the game's content: a resource file naming the built-in
-// resources of each catalog ({"vehicles": "Content/Vehicles", ...}). Every
-// catalog is there once read: one that is not named or does not read is
-// empty (and logged), so the game still starts.
+// resources of each catalog ({"vehicles": "Content/Vehicles", ...}) and the
+// content file of the localization table ("data/Localization"). Every catalog
+// is there once read: one that is not named or does not read is empty (and
+// logged), so the game still starts.
 struct GameContent : Platform::Asset {
     static constexpr const char* TypeName = "GameContent";
 
