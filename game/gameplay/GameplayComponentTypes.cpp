@@ -1,0 +1,17 @@
+#include "game/gameplay/GameplayComponentTypes.h"
+
+#include "game/gameplay/boot/Bootstrapper.h"
+#include "game/gameplay/stage/StageDressing.h"
+#include "game/vehicles/paint/VehiclePaint.h"
+#include "platform/scene/ComponentRegistry.h"
+
+namespace Bentfold::Gameplay {
+
+void GameplayComponentTypes::Register() {
+    Platform::ComponentRegistry::Register<Bootstrapper>("Bootstrapper");
+    Platform::ComponentRegistry::Register<StageDressing>("StageDressing");
+    // Car templates name it; registering it again where the vehicle types are named replaces this.
+    Platform::ComponentRegistry::Register<Vehicles::VehiclePaint>("VehiclePaint");
+}
+
+} // namespace Bentfold::Gameplay

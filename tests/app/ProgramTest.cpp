@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "GameplayTestSupport.h"
+#include "LeakSuppressions.h"
+#include "app/program/Program.h"
+#include "game/core/services/GameServices.h"
+#include "game/core/services/SceneFlow.h"
+#include "game/gameplay/boot/Bootstrapper.h"
+#include "platform/base/Log.h"
+#include "platform/files/Files.h"
+#include "platform/render/Image.h"
+#include "platform/render/gl/GlRenderer.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Scenes.h"
+
+namespace {
+
+struct Size {
+    int width;
+    int height;
+};
+
+// The program as the player starts it, offscreen and silent, with a data folder of its own.
+class ProgramTest : public GameplayTest::Fixture, public ::testing::WithParamInterface<Size> {
+protected:
+    void SetUp() override {
+        // Mesa offers more than 3.0; the phone gets 3.0, so the test draws with exactly that.
+        setenv("MESA_GLES_VERSION_OVERRIDE", "3.0", 0);
+        Fixture::SetUp();
+    }
+
+    static std::string Errors(const Platform::LogCapture& _capture) {
+        std::string text;
+        for (const auto& line : _capture.lines()) {
+            if (line.level == Platform::LogLevel::Error) text += line.text + "\n";
+        }
+        return text;
+    }
+};
+
+} // namespace
+
+TEST_P(ProgramTest, BootsIntoTheGarageSavesAndDraws) {
+    const Size size = GetParam();
+    Platform::LogCapture capture;
+    Program program;
+    ASSERT_TRUE(program.Start({true, true, size.width, size.height}));
+    RenderTest::KeepDriverLoaded();
+    for (int frame = 0; frame < 240; ++frame) ASSERT_TRUE(program.RunFrame());
+
+    EXPECT_TRUE(Bentfold::Gameplay::Bootstrapper::booted());
+    EXPECT_EQ(Platform::Scenes::activeScene().name(), "Garage");
+    EXPECT_FALSE(Bentfold::GameServices::Get<Bentfold::SceneFlow>()->loading());
+    EXPECT_TRUE(Platform::Files::Exists(SavePath()));
+
+    std::optional<Platform::Image> shot = program.renderer()->ReadPixels();
+    ASSERT_TRUE(shot.has_value());
+    EXPECT_EQ(shot->width(), size.width);
+    EXPECT_EQ(shot->height(), size.height);
+    // The floor is lit: the picture is not one flat colour.
+    const Platform::Image::Pixel top = shot->GetPixel(size.width / 2, size.height / 10);
+    const Platform::Image::Pixel bottom = shot->GetPixel(size.width / 2, size.height * 9 / 10);
+    EXPECT_NE(top.r + top.g + top.b, bottom.r + bottom.g + bottom.b);
+    Platform::Files::CreateFolder(BENTFOLD_SCREENSHOT_DIR);
+    EXPECT_TRUE(shot->WritePng(std::string(BENTFOLD_SCREENSHOT_DIR) + "/garage-" + std::to_string(size.width) + "x" +
+                               std::to_string(size.height) + ".png"));
+
+    program.Stop();
+    EXPECT_EQ(Errors(capture), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ProgramTest, ::testing::Values(Size{2400, 1080}, Size{1280, 720}),
+                         [](const ::testing::TestParamInfo<Size>& _info) {
+                             return std::to_string(_info.param.width) + "x" + std::to_string(_info.param.height);
+                         });
