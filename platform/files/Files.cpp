@@ -71,6 +71,15 @@ bool Files::ReplaceText(const std::string& _path, std::string_view _text) {
     return true;
 }
 
+Files::Kept Files::KeepAside(const std::string& _path, const std::string& _aside) {
+    std::error_code error;
+    std::filesystem::copy_file(_path, _aside, std::filesystem::copy_options::overwrite_existing, error);
+    if (!error) return Kept::Copied;
+    std::filesystem::rename(_path, _aside, error);
+    if (!error) return Kept::Moved;
+    return Kept::Not;
+}
+
 bool Files::Exists(const std::string& _path) {
     std::error_code error;
     return std::filesystem::exists(_path, error);

@@ -19,6 +19,11 @@ struct Files {
     // Writes `_path` + ".tmp", then renames it over `_path`, so the old content
     // stays whole when the write fails.
     static bool ReplaceText(const std::string& _path, std::string_view _text);
+    // How KeepAside kept a file.
+    enum class Kept { Copied, Moved, Not };
+    // Keeps the file at `_path` as `_aside` (replacing what is there) before a
+    // write replaces it: copied when it can be read at all, else moved whole.
+    static Kept KeepAside(const std::string& _path, const std::string& _aside);
     static bool Exists(const std::string& _path);
     static bool Delete(const std::string& _path);
     // Creates the folder and its parents; true when it exists afterwards.

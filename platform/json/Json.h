@@ -73,12 +73,17 @@ struct Json {
         return std::nullopt;
     }
 
-    // A JSON number as a T, when it is finite and within T's range.
+    // A JSON number as a T, when it is finite and rounds to a finite T. The
+    // largest float is written as its shortest decimal, 3.4028235e38, which lies
+    // above it as a double yet rounds back to it, so the bound is half a unit
+    // in the last place beyond the largest T (infinite for double).
     template <std::floating_point T, typename BasicJson>
     static std::optional<T> Floating(const BasicJson& _json) {
         if (!_json.is_number()) return std::nullopt;
         const double number = _json.template get<double>();
-        if (!std::isfinite(number) || std::fabs(number) > double(std::numeric_limits<T>::max())) return std::nullopt;
+        using Limits = std::numeric_limits<T>;
+        const double bound = double(Limits::max()) + std::ldexp(1.0, Limits::max_exponent - Limits::digits - 1);
+        if (!std::isfinite(number) || !(std::fabs(number) < bound)) return std::nullopt;
         return T(number);
     }
 

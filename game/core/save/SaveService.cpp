@@ -1,10 +1,8 @@
 #include "game/core/save/SaveService.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <optional>
 #include <stdexcept>
-#include <system_error>
 
 #include "game/core/save/SaveIntegrity.h"
 #include "platform/base/Log.h"
@@ -89,16 +87,15 @@ bool SaveService::Load() {
 // works the file stays where it is and no write goes over it.
 bool SaveService::KeepUnreadable() const {
     const std::string bad = m_path + BadSuffix;
-    std::error_code error;
-    std::filesystem::copy_file(m_path, bad, std::filesystem::copy_options::overwrite_existing, error);
-    if (!error) {
+    switch (Platform::Files::KeepAside(m_path, bad)) {
+    case Platform::Files::Kept::Copied:
         Platform::Log::Info("[Save] Kept the unreadable save as " + bad);
         return true;
-    }
-    std::filesystem::rename(m_path, bad, error);
-    if (!error) {
+    case Platform::Files::Kept::Moved:
         Platform::Log::Info("[Save] Moved the unreadable save aside to " + bad);
         return true;
+    case Platform::Files::Kept::Not:
+        break;
     }
     return false;
 }

@@ -59,6 +59,15 @@ TEST_F(TempFolder, ReplaceKeepsTheOldContentWhenTheWriteFails) {
     EXPECT_EQ(*Files::ReadText(path), "new");
 }
 
+TEST_F(TempFolder, KeepAsideCopiesAReadableFile) {
+    const std::string path = folder + "/save.json";
+    ASSERT_TRUE(Files::WriteText(path, "damaged"));
+    ASSERT_TRUE(Files::WriteText(path + ".bad", "older"));
+    EXPECT_EQ(Files::KeepAside(path, path + ".bad"), Files::Kept::Copied);
+    EXPECT_EQ(*Files::ReadText(path), "damaged");
+    EXPECT_EQ(*Files::ReadText(path + ".bad"), "damaged");
+}
+
 TEST_F(TempFolder, PreferencesSurviveARestartOfTheStore) {
     const std::string path = folder + "/prefs.json";
     {
@@ -134,6 +143,9 @@ struct OddCase {
 };
 
 std::string Answer(bool _ok) { return _ok ? "true" : "false"; }
+std::string Answer(Files::Kept _kept) {
+    return _kept == Files::Kept::Copied ? "copied" : _kept == Files::Kept::Moved ? "moved" : "not";
+}
 std::string Answer(const std::optional<std::string>& _text) { return _text ? "\"" + *_text + "\"" : "nothing"; }
 std::string Answer(const std::optional<std::vector<uint8_t>>& _bytes) {
     return _bytes ? std::to_string(_bytes->size()) + " bytes" : "nothing";
@@ -163,6 +175,10 @@ TEST_F(TempFolder, EveryFunctionAnswersOddPathsWithoutThrowing) {
         {"ReplaceText",
          [](const std::string& p) { return Answer(Files::ReplaceText(p, "new")); },
          {"false", "true", "true", "false"}},
+        // Whatever can be neither read nor moved stays where it is.
+        {"KeepAside",
+         [](const std::string& p) { return Answer(Files::KeepAside(p, p + ".bad")); },
+         {"moved", "not", "moved", "not"}},
         {"Exists", [](const std::string& p) { return Answer(Files::Exists(p)); }, {"true", "false", "true", "false"}},
         {"Delete", [](const std::string& p) { return Answer(Files::Delete(p)); }, {"false", "false", "true", "false"}},
         {"CreateFolder",
@@ -190,6 +206,7 @@ TEST_F(TempFolder, EveryFunctionAnswersOddPathsWithoutThrowing) {
                 std::error_code ignored;
                 std::filesystem::remove_all(folder + "/file.json", ignored);
                 std::filesystem::remove_all(folder + "/file.json.tmp", ignored);
+                std::filesystem::remove_all(folder + "/file.json.bad", ignored);
                 std::filesystem::remove(folder + "/blocker", ignored);
             }
         }

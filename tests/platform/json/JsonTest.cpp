@@ -152,3 +152,22 @@ TEST(Json, NumbersInRangeAreRead) {
     EXPECT_EQ(Platform::Json::Integer<uint64_t>(nlohmann::json(18446744073709551615ULL)), UINT64_MAX);
     EXPECT_FALSE(Platform::Json::Integer<uint64_t>(nlohmann::json(-1)).has_value());
 }
+
+// The float extremes that Write gives read back as themselves; a number beyond
+// what rounds to a finite float is still refused.
+TEST(Json, FloatExtremesReadBack) {
+    Numbers n;
+    for (float extreme : {std::numeric_limits<float>::max(), -std::numeric_limits<float>::max()}) {
+        n.scale = extreme;
+        Platform::LogCapture capture;
+        std::optional<Numbers> back = Platform::Json::Read<Numbers>(Platform::Json::Write(n), "test");
+        ASSERT_TRUE(back.has_value());
+        EXPECT_EQ(back->scale, extreme);
+        EXPECT_TRUE(capture.lines().empty());
+    }
+    EXPECT_EQ(Platform::Json::Floating<float>(nlohmann::json(3.40282356e38)), std::numeric_limits<float>::max());
+    EXPECT_FALSE(Platform::Json::Floating<float>(nlohmann::json(3.40282357e38)).has_value());
+    EXPECT_FALSE(Platform::Json::Floating<float>(nlohmann::json(1e39)).has_value());
+    EXPECT_EQ(Platform::Json::Floating<double>(nlohmann::json(1.7976931348623157e308)),
+              std::numeric_limits<double>::max());
+}
