@@ -30,14 +30,12 @@ std::optional<ScenarioType> ScenarioTypeOf(int64_t _number);
 // Content files name the type ("Race"); its number is taken too. Anything else
 // keeps the field's value, with a warning.
 template <typename BasicJson>
-    requires nlohmann::detail::is_basic_json<BasicJson>::value
-void to_json(BasicJson& _json, const ScenarioType& _type) {
+requires nlohmann::detail::is_basic_json<BasicJson>::value void to_json(BasicJson& _json, const ScenarioType& _type) {
     _json = ScenarioTypeName(_type);
 }
 
 template <typename BasicJson>
-    requires nlohmann::detail::is_basic_json<BasicJson>::value
-void from_json(const BasicJson& _json, ScenarioType& _type) {
+requires nlohmann::detail::is_basic_json<BasicJson>::value void from_json(const BasicJson& _json, ScenarioType& _type) {
     std::optional<ScenarioType> type;
     if (_json.is_string()) {
         type = ParseScenarioType(_json.template get<std::string>());

@@ -209,8 +209,9 @@ TEST(ScenarioCatalog, StageTypes) {
     };
     for (const Case& c : cases) {
         Platform::LogCapture capture;
-        auto catalog = FromText(std::string(R"({"categories": [{"stages": [{"id": "s", "bots": 1, "botVehicle": "b", "type": )") +
-                                c.json + "}]}]}");
+        auto catalog =
+            FromText(std::string(R"({"categories": [{"stages": [{"id": "s", "bots": 1, "botVehicle": "b", "type": )") +
+                     c.json + "}]}]}");
         ASSERT_TRUE(catalog) << c.json;
         const ScenarioStage& stage = catalog->categories[0].stages[0];
         EXPECT_EQ(stage.type, c.type) << c.json;
@@ -265,7 +266,8 @@ TEST(ScenarioCatalog, FaultyStagesAreWarnedAndMended) {
 }
 
 TEST(ScenarioCatalog, NotACatalogIsNone) {
-    for (const char* text : {"", "[]", "{\"categories\": 3}", "{\"enabled\": \"yes\"}", "{\"categories\": [{\"stages\": [{\"loop\": 1}]}]}"}) {
+    for (const char* text : {"", "[]", "{\"categories\": 3}", "{\"enabled\": \"yes\"}",
+                             "{\"categories\": [{\"stages\": [{\"loop\": 1}]}]}"}) {
         Platform::LogCapture capture;
         EXPECT_EQ(FromText(text), nullptr) << text;
         ASSERT_EQ(capture.lines().size(), 1u) << text;

@@ -71,7 +71,7 @@ TEST_F(ScenarioProgressFiles, RoundTripsWithTheFileLayout) {
     EXPECT_EQ(progress.data().version, 1);
     EXPECT_TRUE(progress.data().stages.empty());
     progress.Record(Stage("run_1"), 3, 41.5f, true);
-    progress.Record(Stage("run_2"), 0, 0.0f, true);   // lost: best at the float extreme
+    progress.Record(Stage("run_2"), 0, 0.0f, true);    // lost: best at the float extreme
     progress.Record(Stage("drift_1"), 0, 0.0f, false); // lost, higher is better
     progress.Record(Stage("drift_2"), 2, 2500.25f, false);
     progress.MarkRewarded(Category("runs", {}));
@@ -187,7 +187,8 @@ TEST_F(ScenarioProgressFiles, MissingFileIsEmptyWithoutAMessage) {
 // A damaged, truncated or hostile file starts fresh, is kept aside as it was,
 // and the player's save is never touched.
 TEST_F(ScenarioProgressFiles, DamagedFileStartsFreshAndIsKeptAside) {
-    const std::string good = R"({"version":1,"stages":[{"id":"a","stars":3,"best":41.5,"plays":2}],"rewardedCategories":[]})";
+    const std::string good =
+        R"({"version":1,"stages":[{"id":"a","stars":3,"best":41.5,"plays":2}],"rewardedCategories":[]})";
     const std::string cases[] = {
         "not json",
         good.substr(0, good.size() / 2),
