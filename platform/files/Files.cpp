@@ -71,18 +71,26 @@ bool Files::ReplaceText(const std::string& _path, std::string_view _text) {
     return true;
 }
 
+bool Files::Exists(const std::string& _path) {
+    std::error_code error;
+    return std::filesystem::exists(_path, error);
+}
+
+std::optional<std::uintmax_t> Files::Size(const std::string& _path) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(_path, error)) return std::nullopt;
+    const std::uintmax_t size = std::filesystem::file_size(_path, error);
+    if (error) return std::nullopt;
+    return size;
+}
+
 Files::Kept Files::KeepAside(const std::string& _path, const std::string& _aside) {
     std::error_code error;
     std::filesystem::copy_file(_path, _aside, std::filesystem::copy_options::overwrite_existing, error);
     if (!error) return Kept::Copied;
     std::filesystem::rename(_path, _aside, error);
     if (!error) return Kept::Moved;
-    return Kept::Not;
-}
-
-bool Files::Exists(const std::string& _path) {
-    std::error_code error;
-    return std::filesystem::exists(_path, error);
+    return Kept::No;
 }
 
 bool Files::Delete(const std::string& _path) {

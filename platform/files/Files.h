@@ -19,12 +19,16 @@ struct Files {
     // Writes `_path` + ".tmp", then renames it over `_path`, so the old content
     // stays whole when the write fails.
     static bool ReplaceText(const std::string& _path, std::string_view _text);
-    // How KeepAside kept a file.
-    enum class Kept { Copied, Moved, Not };
-    // Keeps the file at `_path` as `_aside` (replacing what is there) before a
-    // write replaces it: copied when it can be read at all, else moved whole.
-    static Kept KeepAside(const std::string& _path, const std::string& _aside);
     static bool Exists(const std::string& _path);
+    // The size in bytes of a regular file; nothing for a missing path, a folder
+    // or one that cannot be looked at. Lets a reader refuse a file too large to
+    // be its own before reading it.
+    static std::optional<std::uintmax_t> Size(const std::string& _path);
+    // How KeepAside kept a file.
+    enum class Kept { No, Copied, Moved };
+    // Keeps the file at _aside before its owner writes a new one over it: copied
+    // when it can be read, else moved there whole; No when neither works.
+    static Kept KeepAside(const std::string& _path, const std::string& _aside);
     static bool Delete(const std::string& _path);
     // Creates the folder and its parents; true when it exists afterwards.
     static bool CreateFolder(const std::string& _path);

@@ -73,17 +73,21 @@ struct Json {
         return std::nullopt;
     }
 
-    // A JSON number as a T, when it is finite and rounds to a finite T. The
-    // largest float is written as its shortest decimal, 3.4028235e38, which lies
-    // above it as a double yet rounds back to it, so the bound is half a unit
-    // in the last place beyond the largest T (infinite for double).
+    // A JSON number as a T, when it is finite and within T's range (or rounds to
+    // T's largest value: the shortest decimal of the largest float, as Value
+    // writes it, reads as a double just above it).
     template <std::floating_point T, typename BasicJson>
     static std::optional<T> Floating(const BasicJson& _json) {
         if (!_json.is_number()) return std::nullopt;
         const double number = _json.template get<double>();
-        using Limits = std::numeric_limits<T>;
-        const double bound = double(Limits::max()) + std::ldexp(1.0, Limits::max_exponent - Limits::digits - 1);
-        if (!std::isfinite(number) || !(std::fabs(number) < bound)) return std::nullopt;
+        if (!std::isfinite(number)) return std::nullopt;
+        const double largest = double(std::numeric_limits<T>::max());
+        if (std::fabs(number) > largest) {
+            const double halfStep =
+                std::ldexp(1.0, std::numeric_limits<T>::max_exponent - std::numeric_limits<T>::digits - 1);
+            if (std::fabs(number) >= largest + halfStep) return std::nullopt;
+            return T(std::copysign(largest, number));
+        }
         return T(number);
     }
 

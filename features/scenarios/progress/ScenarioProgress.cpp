@@ -1,11 +1,9 @@
 #include "features/scenarios/progress/ScenarioProgress.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <limits>
 #include <optional>
 #include <stdexcept>
-#include <system_error>
 
 #include "platform/base/Log.h"
 #include "platform/files/Files.h"
@@ -44,10 +42,9 @@ void ScenarioProgress::Load() {
         Platform::Log::Info("[Scenarios] Reading progress from the unfinished write " + source);
     }
     try {
-        std::error_code error;
-        const uintmax_t size = std::filesystem::file_size(source, error);
-        if (error) throw std::runtime_error("the file could not be read");
-        if (size > MaxFileBytes) throw std::runtime_error("the file is larger than any progress");
+        const std::optional<std::uintmax_t> size = Platform::Files::Size(source);
+        if (!size) throw std::runtime_error("the file could not be read");
+        if (*size > MaxFileBytes) throw std::runtime_error("the file is larger than any progress");
         std::optional<std::string> text = Platform::Files::ReadText(source);
         if (!text) throw std::runtime_error("the file could not be read");
         std::optional<Data> data = Platform::Json::Read<Data>(*text, FileName);
@@ -72,7 +69,7 @@ bool ScenarioProgress::KeepDamaged() {
     case Platform::Files::Kept::Moved:
         Platform::Log::Info("[Scenarios] Moved the damaged progress aside to " + bad);
         break;
-    case Platform::Files::Kept::Not:
+    case Platform::Files::Kept::No:
         return false;
     }
     m_damaged.clear();

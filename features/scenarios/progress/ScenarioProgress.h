@@ -21,7 +21,7 @@ public:
     // The write in progress; read when it is all a crash left.
     static constexpr const char* TemporarySuffix = ".tmp";
     // A progress file larger than this is no file Save wrote.
-    static constexpr uintmax_t MaxFileBytes = 4u << 20;
+    static constexpr std::uintmax_t MaxFileBytes = 4u << 20;
     // Stars a stage can have.
     static constexpr int32_t MaxStars = 3;
 

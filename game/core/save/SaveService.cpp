@@ -94,7 +94,7 @@ bool SaveService::KeepUnreadable() const {
     case Platform::Files::Kept::Moved:
         Platform::Log::Info("[Save] Moved the unreadable save aside to " + bad);
         return true;
-    case Platform::Files::Kept::Not:
+    case Platform::Files::Kept::No:
         break;
     }
     return false;

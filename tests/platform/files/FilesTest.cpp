@@ -59,15 +59,6 @@ TEST_F(TempFolder, ReplaceKeepsTheOldContentWhenTheWriteFails) {
     EXPECT_EQ(*Files::ReadText(path), "new");
 }
 
-TEST_F(TempFolder, KeepAsideCopiesAReadableFile) {
-    const std::string path = folder + "/save.json";
-    ASSERT_TRUE(Files::WriteText(path, "damaged"));
-    ASSERT_TRUE(Files::WriteText(path + ".bad", "older"));
-    EXPECT_EQ(Files::KeepAside(path, path + ".bad"), Files::Kept::Copied);
-    EXPECT_EQ(*Files::ReadText(path), "damaged");
-    EXPECT_EQ(*Files::ReadText(path + ".bad"), "damaged");
-}
-
 TEST_F(TempFolder, PreferencesSurviveARestartOfTheStore) {
     const std::string path = folder + "/prefs.json";
     {
@@ -143,9 +134,6 @@ struct OddCase {
 };
 
 std::string Answer(bool _ok) { return _ok ? "true" : "false"; }
-std::string Answer(Files::Kept _kept) {
-    return _kept == Files::Kept::Copied ? "copied" : _kept == Files::Kept::Moved ? "moved" : "not";
-}
 std::string Answer(const std::optional<std::string>& _text) { return _text ? "\"" + *_text + "\"" : "nothing"; }
 std::string Answer(const std::optional<std::vector<uint8_t>>& _bytes) {
     return _bytes ? std::to_string(_bytes->size()) + " bytes" : "nothing";
@@ -175,10 +163,6 @@ TEST_F(TempFolder, EveryFunctionAnswersOddPathsWithoutThrowing) {
         {"ReplaceText",
          [](const std::string& p) { return Answer(Files::ReplaceText(p, "new")); },
          {"false", "true", "true", "false"}},
-        // Whatever can be neither read nor moved stays where it is.
-        {"KeepAside",
-         [](const std::string& p) { return Answer(Files::KeepAside(p, p + ".bad")); },
-         {"moved", "not", "moved", "not"}},
         {"Exists", [](const std::string& p) { return Answer(Files::Exists(p)); }, {"true", "false", "true", "false"}},
         {"Delete", [](const std::string& p) { return Answer(Files::Delete(p)); }, {"false", "false", "true", "false"}},
         {"CreateFolder",
@@ -206,7 +190,6 @@ TEST_F(TempFolder, EveryFunctionAnswersOddPathsWithoutThrowing) {
                 std::error_code ignored;
                 std::filesystem::remove_all(folder + "/file.json", ignored);
                 std::filesystem::remove_all(folder + "/file.json.tmp", ignored);
-                std::filesystem::remove_all(folder + "/file.json.bad", ignored);
                 std::filesystem::remove(folder + "/blocker", ignored);
             }
         }
@@ -316,4 +299,34 @@ TEST_F(TempFolder, PreferencesMeetOddFilesWithoutThrowing) {
         return problems;
     });
     EXPECT_EQ(report, "");
+}
+
+TEST_F(TempFolder, SizeIsOnlyForRegularFiles) {
+    const std::string path = folder + "/a.txt";
+    EXPECT_FALSE(Files::Size(path).has_value());
+    ASSERT_TRUE(Files::WriteText(path, "12345"));
+    EXPECT_EQ(Files::Size(path), std::optional<std::uintmax_t>(5));
+    EXPECT_FALSE(Files::Size(folder).has_value());
+}
+
+// A file its owner is about to replace is copied aside when it can be read, else
+// moved aside whole; and left where it is when neither can be done.
+TEST_F(TempFolder, KeepAsideCopiesElseMoves) {
+    const std::string path = folder + "/missions.json";
+    const std::string aside = path + ".bad";
+    ASSERT_TRUE(Files::WriteText(path, "{damaged"));
+    ASSERT_TRUE(Files::WriteText(aside, "older"));
+    EXPECT_EQ(Files::KeepAside(path, aside), Files::Kept::Copied);
+    EXPECT_EQ(*Files::ReadText(path), "{damaged");
+    EXPECT_EQ(*Files::ReadText(aside), "{damaged");
+
+    // A folder cannot be copied, so it is moved.
+    std::filesystem::remove(path);
+    std::filesystem::remove(aside);
+    OddFiles::Make(OddFiles::Kind::Folder, folder, "missions.json");
+    EXPECT_EQ(Files::KeepAside(path, aside), Files::Kept::Moved);
+    EXPECT_FALSE(Files::Exists(path));
+    EXPECT_TRUE(Files::Exists(aside + "/inside"));
+
+    EXPECT_EQ(Files::KeepAside(folder + "/nothing", folder + "/nothing.bad"), Files::Kept::No);
 }

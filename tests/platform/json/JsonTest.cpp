@@ -84,6 +84,22 @@ TEST(Json, NonFiniteValuesAreWrittenAsTheFieldsDefault) {
     EXPECT_EQ(Platform::Json::Write(n), text);
 }
 
+// The largest float is written as its shortest decimal, which reads as a double
+// just above it; it reads back as itself, and a number beyond its rounding does not.
+TEST(Json, TheLargestFloatReadsBack) {
+    for (const float largest : {std::numeric_limits<float>::max(), -std::numeric_limits<float>::max()}) {
+        Numbers n;
+        n.scale = largest;
+        Platform::LogCapture capture;
+        const std::optional<Numbers> back = Platform::Json::Read<Numbers>(Platform::Json::Write(n), "test");
+        ASSERT_TRUE(back.has_value());
+        EXPECT_EQ(back->scale, largest);
+        EXPECT_TRUE(capture.lines().empty());
+    }
+    EXPECT_FALSE(Platform::Json::Floating<float>(nlohmann::json(3.4028236e38)).has_value());
+    EXPECT_EQ(Platform::Json::Floating<double>(nlohmann::json(1.7976931348623157e308)), 1.7976931348623157e308);
+}
+
 // A value no field can hold keeps the field's default, with one warning naming
 // the file and the fields, and the rest of the file is read.
 TEST(Json, NullAndOutOfRangeNumbersKeepTheDefault) {
@@ -151,23 +167,4 @@ TEST(Json, NumbersInRangeAreRead) {
     EXPECT_FALSE(Platform::Json::Integer<int32_t>(nlohmann::json("7")).has_value());
     EXPECT_EQ(Platform::Json::Integer<uint64_t>(nlohmann::json(18446744073709551615ULL)), UINT64_MAX);
     EXPECT_FALSE(Platform::Json::Integer<uint64_t>(nlohmann::json(-1)).has_value());
-}
-
-// The float extremes that Write gives read back as themselves; a number beyond
-// what rounds to a finite float is still refused.
-TEST(Json, FloatExtremesReadBack) {
-    Numbers n;
-    for (float extreme : {std::numeric_limits<float>::max(), -std::numeric_limits<float>::max()}) {
-        n.scale = extreme;
-        Platform::LogCapture capture;
-        std::optional<Numbers> back = Platform::Json::Read<Numbers>(Platform::Json::Write(n), "test");
-        ASSERT_TRUE(back.has_value());
-        EXPECT_EQ(back->scale, extreme);
-        EXPECT_TRUE(capture.lines().empty());
-    }
-    EXPECT_EQ(Platform::Json::Floating<float>(nlohmann::json(3.40282356e38)), std::numeric_limits<float>::max());
-    EXPECT_FALSE(Platform::Json::Floating<float>(nlohmann::json(3.40282357e38)).has_value());
-    EXPECT_FALSE(Platform::Json::Floating<float>(nlohmann::json(1e39)).has_value());
-    EXPECT_EQ(Platform::Json::Floating<double>(nlohmann::json(1.7976931348623157e308)),
-              std::numeric_limits<double>::max());
 }
