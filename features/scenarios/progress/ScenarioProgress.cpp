@@ -1,0 +1,157 @@
+#include "features/scenarios/progress/ScenarioProgress.h"
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+
+#include "platform/base/Log.h"
+#include "platform/files/Files.h"
+#include "platform/files/Folder.h"
+
+namespace Bentfold::Scenarios {
+
+namespace {
+
+// Values no save could have written are brought into their ranges.
+void Sanitize(ScenarioProgress::Data& _data) {
+    for (ScenarioProgress::StageRecord& record : _data.stages) {
+        record.stars = std::clamp(record.stars, 0, ScenarioProgress::MaxStars);
+        record.plays = std::max(record.plays, 0);
+    }
+}
+
+} // namespace
+
+ScenarioProgress& ScenarioProgress::instance() {
+    static ScenarioProgress s_instance(Platform::Folder::Data().File(FileName));
+    return s_instance;
+}
+
+ScenarioProgress::ScenarioProgress(std::string _path) : m_path(std::move(_path)) { Load(); }
+
+void ScenarioProgress::Load() {
+    m_data = Data{};
+    m_damaged.clear();
+    // A crash after writing ".tmp" but before the rename leaves only ".tmp"
+    // when there was no file before: that write is the progress.
+    std::string source = m_path;
+    if (!Platform::Files::Exists(source)) {
+        source = m_path + TemporarySuffix;
+        if (!Platform::Files::Exists(source)) return;
+        Platform::Log::Info("[Scenarios] Reading progress from the unfinished write " + source);
+    }
+    try {
+        const std::optional<std::uintmax_t> size = Platform::Files::Size(source);
+        if (!size) throw std::runtime_error("the file could not be read");
+        if (*size > MaxFileBytes) throw std::runtime_error("the file is larger than any progress");
+        std::optional<std::string> text = Platform::Files::ReadText(source);
+        if (!text) throw std::runtime_error("the file could not be read");
+        std::optional<Data> data = Platform::Json::Read<Data>(*text, FileName);
+        if (!data) throw std::runtime_error("the text is not a progress record");
+        Sanitize(*data);
+        m_data = std::move(*data);
+    } catch (const std::exception& e) {
+        Platform::Log::Warning(std::string("[Scenarios] Could not read progress: ") + e.what());
+        m_data = Data{};
+        m_damaged = source;
+        KeepDamaged();
+    }
+}
+
+bool ScenarioProgress::KeepDamaged() {
+    if (m_damaged.empty()) return true;
+    const std::string bad = m_path + BadSuffix;
+    switch (Platform::Files::KeepAside(m_damaged, bad)) {
+    case Platform::Files::Kept::Copied:
+        Platform::Log::Info("[Scenarios] Kept the damaged progress as " + bad);
+        break;
+    case Platform::Files::Kept::Moved:
+        Platform::Log::Info("[Scenarios] Moved the damaged progress aside to " + bad);
+        break;
+    case Platform::Files::Kept::No:
+        return false;
+    }
+    m_damaged.clear();
+    return true;
+}
+
+void ScenarioProgress::Save() {
+    try {
+        // The damaged file is the player's only copy of their progress: nothing
+        // goes over it until it is kept aside.
+        if (!KeepDamaged()) throw std::runtime_error("the damaged file could not be kept aside");
+        if (!Platform::Files::ReplaceText(m_path, Platform::Json::Write(m_data)))
+            throw std::runtime_error("the file could not be replaced");
+    } catch (const std::exception& e) {
+        Platform::Log::Warning(std::string("[Scenarios] Could not write progress: ") + e.what());
+    }
+}
+
+void ScenarioProgress::Reset() {
+    m_data = Data{};
+    Save();
+}
+
+const ScenarioProgress::StageRecord* ScenarioProgress::Get(const ScenarioStage& _stage) const {
+    for (const StageRecord& record : m_data.stages) {
+        if (record.id == _stage.id) return &record;
+    }
+    return nullptr;
+}
+
+int32_t ScenarioProgress::Stars(const ScenarioStage& _stage) const {
+    const StageRecord* record = Get(_stage);
+    return record ? record->stars : 0;
+}
+
+bool ScenarioProgress::IsUnlocked(const ScenarioCategory& _category, int32_t _index) const {
+    if (_index == 0) return true;
+    if (_index < 0 || size_t(_index) > _category.stages.size()) return false;
+    return Stars(_category.stages[size_t(_index) - 1]) > 0;
+}
+
+int32_t ScenarioProgress::TotalStars(const ScenarioCategory& _category) const {
+    int32_t total = 0;
+    for (const ScenarioStage& stage : _category.stages) total += Stars(stage);
+    return total;
+}
+
+int32_t ScenarioProgress::Completed(const ScenarioCategory& _category) const {
+    int32_t completed = 0;
+    for (const ScenarioStage& stage : _category.stages) {
+        if (Stars(stage) > 0) ++completed;
+    }
+    return completed;
+}
+
+bool ScenarioProgress::IsComplete(const ScenarioCategory& _category) const {
+    return size_t(Completed(_category)) == _category.stages.size();
+}
+
+bool ScenarioProgress::WasRewarded(const ScenarioCategory& _category) const {
+    const std::vector<std::string>& rewarded = m_data.rewardedCategories;
+    return std::find(rewarded.begin(), rewarded.end(), _category.id) != rewarded.end();
+}
+
+void ScenarioProgress::MarkRewarded(const ScenarioCategory& _category) {
+    if (!WasRewarded(_category)) m_data.rewardedCategories.push_back(_category.id);
+}
+
+int32_t ScenarioProgress::Record(const ScenarioStage& _stage, int32_t _stars, float _value, bool _lowerIsBetter) {
+    StageRecord* record = const_cast<StageRecord*>(Get(_stage));
+    if (!record) {
+        const float extreme = std::numeric_limits<float>::max();
+        m_data.stages.push_back(StageRecord{_stage.id, 0, _lowerIsBetter ? extreme : -extreme, 0});
+        record = &m_data.stages.back();
+    }
+    const int32_t previous = record->stars;
+    if (record->plays < std::numeric_limits<int32_t>::max()) ++record->plays;
+    if (_stars > 0) {
+        record->stars = std::max(previous, std::min(_stars, MaxStars));
+        if (_lowerIsBetter ? _value < record->best : _value > record->best) record->best = _value;
+    }
+    return previous;
+}
+
+} // namespace Bentfold::Scenarios
