@@ -218,10 +218,16 @@ TEST_F(DrivingTest, ACrashAtSixtyDentsTheFrontForGoodAndOneAtFifteenLeavesItNear
     EXPECT_FALSE(soft.engineBroken);
 }
 
-// The first car does not yet reach 100 km/h: its gas-filled tyres spin and
-// lose so much to their own deformation that it tops out near 35 km/h, hunting
+// The first car does not yet reach 100 km/h: it tops out near 35 km/h, hunting
 // between first and third gear (measured: 25 km/h after 3 s, no more than
-// 37 km/h in 30 s). Left for the tyre truss and motor tuning.
+// 37 km/h in 30 s). The loss is in the wheels' ground contact at the test
+// ground's one substep per 0.01 s step, not in the tyre: a lone wheel rolled at
+// 15 km/h loses speed at about 0.45/s whatever its pressure (0 to 3 MPa), link
+// damping (0), stiffness (x10), rim segments (8 to 32) or contact margin, and
+// at about 0.14/s with four substeps. With four substeps this car reaches
+// 91 km/h in 12 s but pulls to the left off the floor, turns a wider circle and
+// its frame no longer dents at 60 km/h, so the scene settings, the steering and
+// the crash thresholds need tuning together.
 TEST_F(DrivingTest, DISABLED_TheFirstCarStandsStillThenAcceleratesThroughItsGearsAndBrakesToAStop) {
     VehicleController& car = Spawn({0.0f, 0.02f, -250.0f});
     Seconds(2.0);
