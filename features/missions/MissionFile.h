@@ -5,6 +5,7 @@
 #include <string>
 
 #include "features/missions/MissionService.h"
+#include "platform/files/OwnedFile.h"
 
 namespace Bentfold::Missions {
 
@@ -14,30 +15,23 @@ namespace Bentfold::Missions {
 class MissionFile {
 public:
     static constexpr const char* FileName = "missions.json";
-    static constexpr const char* TempSuffix = ".tmp";
-    static constexpr const char* BadSuffix = ".bad";
     // Far beyond what the state fills (about 2 kB); a larger file is not one the game wrote.
     static constexpr std::uintmax_t MaxBytes = 64 * 1024;
 
     explicit MissionFile(std::string _path);
 
     // The stored state. Nothing for no file; nothing and a warning for one that
-    // cannot be read, which is kept aside as BadSuffix. When only the ".tmp" of a
+    // cannot be read, which is kept aside as ".bad". When only the ".tmp" of a
     // write is there (the file was removed before it was moved into place), that is read.
     std::optional<MissionService::Data> Load();
     // Writes _data over the file; throws std::runtime_error saying why it could not.
     // A damaged file that could not be kept aside yet is never written over.
     void Save(const MissionService::Data& _data);
 
-    const std::string& path() const { return m_path; }
+    const std::string& path() const { return m_file.path(); }
 
 private:
-    // Keeps m_damaged aside; false when it is still in the way.
-    bool KeepDamaged();
-
-    std::string m_path;
-    // The unreadable file not kept aside yet; empty when there is none.
-    std::string m_damaged;
+    Platform::OwnedFile m_file;
 };
 
 } // namespace Bentfold::Missions

@@ -6,7 +6,6 @@
 #include <stdexcept>
 
 #include "platform/base/Log.h"
-#include "platform/files/Files.h"
 #include "platform/files/Folder.h"
 
 namespace Bentfold::Scenarios {
@@ -28,61 +27,29 @@ ScenarioProgress& ScenarioProgress::instance() {
     return s_instance;
 }
 
-ScenarioProgress::ScenarioProgress(std::string _path) : m_path(std::move(_path)) { Load(); }
+ScenarioProgress::ScenarioProgress(std::string _path) : m_file(std::move(_path), "[Scenarios]", MaxFileBytes) {
+    Load();
+}
 
 void ScenarioProgress::Load() {
     m_data = Data{};
-    m_damaged.clear();
-    // A crash after writing ".tmp" but before the rename leaves only ".tmp"
-    // when there was no file before: that write is the progress.
-    std::string source = m_path;
-    if (!Platform::Files::Exists(source)) {
-        source = m_path + TemporarySuffix;
-        if (!Platform::Files::Exists(source)) return;
-        Platform::Log::Info("[Scenarios] Reading progress from the unfinished write " + source);
-    }
     try {
-        const std::optional<std::uintmax_t> size = Platform::Files::Size(source);
-        if (!size) throw std::runtime_error("the file could not be read");
-        if (*size > MaxFileBytes) throw std::runtime_error("the file is larger than any progress");
-        std::optional<std::string> text = Platform::Files::ReadText(source);
-        if (!text) throw std::runtime_error("the file could not be read");
+        std::optional<std::string> text = m_file.Read();
+        if (!text) return;
         std::optional<Data> data = Platform::Json::Read<Data>(*text, FileName);
-        if (!data) throw std::runtime_error("the text is not a progress record");
+        if (!data) throw std::runtime_error(m_file.source() + " is not a progress record");
         Sanitize(*data);
         m_data = std::move(*data);
     } catch (const std::exception& e) {
         Platform::Log::Warning(std::string("[Scenarios] Could not read progress: ") + e.what());
         m_data = Data{};
-        m_damaged = source;
-        KeepDamaged();
+        m_file.MarkDamaged();
     }
-}
-
-bool ScenarioProgress::KeepDamaged() {
-    if (m_damaged.empty()) return true;
-    const std::string bad = m_path + BadSuffix;
-    switch (Platform::Files::KeepAside(m_damaged, bad)) {
-    case Platform::Files::Kept::Copied:
-        Platform::Log::Info("[Scenarios] Kept the damaged progress as " + bad);
-        break;
-    case Platform::Files::Kept::Moved:
-        Platform::Log::Info("[Scenarios] Moved the damaged progress aside to " + bad);
-        break;
-    case Platform::Files::Kept::No:
-        return false;
-    }
-    m_damaged.clear();
-    return true;
 }
 
 void ScenarioProgress::Save() {
     try {
-        // The damaged file is the player's only copy of their progress: nothing
-        // goes over it until it is kept aside.
-        if (!KeepDamaged()) throw std::runtime_error("the damaged file could not be kept aside");
-        if (!Platform::Files::ReplaceText(m_path, Platform::Json::Write(m_data)))
-            throw std::runtime_error("the file could not be replaced");
+        m_file.Replace(Platform::Json::Write(m_data));
     } catch (const std::exception& e) {
         Platform::Log::Warning(std::string("[Scenarios] Could not write progress: ") + e.what());
     }

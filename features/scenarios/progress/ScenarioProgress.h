@@ -6,6 +6,7 @@
 
 #include "features/scenarios/data/ScenarioCategory.h"
 #include "features/scenarios/data/ScenarioStage.h"
+#include "platform/files/OwnedFile.h"
 #include "platform/json/Json.h"
 
 namespace Bentfold::Scenarios {
@@ -16,10 +17,6 @@ namespace Bentfold::Scenarios {
 class ScenarioProgress {
 public:
     static constexpr const char* FileName = "scenarios.json";
-    // Where a damaged file is kept before the next save replaces it.
-    static constexpr const char* BadSuffix = ".bad";
-    // The write in progress; read when it is all a crash left.
-    static constexpr const char* TemporarySuffix = ".tmp";
     // A progress file larger than this is no file Save wrote.
     static constexpr std::uintmax_t MaxFileBytes = 4u << 20;
     // Stars a stage can have.
@@ -69,14 +66,13 @@ public:
     int32_t Record(const ScenarioStage& _stage, int32_t _stars, float _value, bool _lowerIsBetter);
 
     const Data& data() const { return m_data; }
-    const std::string& path() const { return m_path; }
+    const std::string& path() const { return m_file.path(); }
 
 private:
     void Load();
-    // Keeps a damaged file aside; false while it is still in the way.
-    bool KeepDamaged();
 
-    std::string m_path;
+    // Kept aside as ".bad" when damaged; ".tmp" read when it is all a crash left.
+    Platform::OwnedFile m_file;
     Data m_data;
     // The damaged file that was read; kept aside before anything replaces it.
     std::string m_damaged;

@@ -272,7 +272,7 @@ TEST_F(ScenarioProgressFiles, FailedWriteKeepsTheProgressInMemory) {
     progress.Record(Stage("a"), 1, 3.0f, true);
     Platform::LogCapture capture;
     progress.Save();
-    EXPECT_TRUE(capture.Contains("[Scenarios] Could not write progress: the file could not be replaced"));
+    EXPECT_TRUE(capture.Contains("[Scenarios] Could not write progress: " + folder + "/missing/scenarios.json could not be replaced"));
     EXPECT_EQ(progress.Stars(Stage("a")), 1);
     ASSERT_TRUE(std::filesystem::create_directories(folder + "/missing"));
     progress.Save();
@@ -287,7 +287,7 @@ TEST_F(ScenarioProgressFiles, DamagedFileThatCannotBeKeptIsNotWrittenOver) {
     progress.Record(Stage("a"), 1, 3.0f, true);
     Platform::LogCapture capture;
     progress.Save();
-    EXPECT_TRUE(capture.Contains("[Scenarios] Could not write progress: the damaged file could not be kept aside"));
+    EXPECT_TRUE(capture.Contains("[Scenarios] Could not write progress: the damaged " + Path() + " could not be kept aside"));
     EXPECT_EQ(Read("scenarios.json"), "{damaged");
 
     std::filesystem::remove_all(Path() + ".bad");
