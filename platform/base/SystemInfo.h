@@ -13,6 +13,9 @@ struct SystemInfo {
     static int ProcessorCount();
     // Physical memory in megabytes; 0 when unknown.
     static int64_t MemoryMegabytes();
+    // Phones and tablets; the desktop build answers false to both.
+    static constexpr bool IsMobile() { return false; }
+    static constexpr bool IsAndroid() { return false; }
 };
 
 } // namespace Platform
