@@ -9,6 +9,7 @@
 #include "game/vehicles/WaterVolume.h"
 #include "game/vehicles/WheelSkid.h"
 #include "game/vehicles/audio/VehicleAudio.h"
+#include "game/vehicles/lights/VehicleLights.h"
 #include "platform/scene/ComponentRegistry.h"
 
 namespace Bentfold::Vehicles {
@@ -23,6 +24,7 @@ void VehicleComponentTypes::Register() {
     Platform::ComponentRegistry::Register<WaterVolume>("WaterVolume");
     Platform::ComponentRegistry::Register<PropSwing>("PropSwing");
     Platform::ComponentRegistry::Register<VehicleAudio>("VehicleAudio");
+    Platform::ComponentRegistry::Register<VehicleLights>("VehicleLights");
 }
 
 } // namespace Bentfold::Vehicles
