@@ -9,6 +9,9 @@
 #include "game/vehicles/WaterVolume.h"
 #include "game/vehicles/WheelSkid.h"
 #include "game/vehicles/audio/VehicleAudio.h"
+#include "game/vehicles/bucket/VehicleBucket.h"
+#include "game/vehicles/cockpit/SteeringWheelVisual.h"
+#include "game/vehicles/cockpit/VehicleCameraAnchors.h"
 #include "game/vehicles/lights/VehicleLights.h"
 #include "platform/scene/ComponentRegistry.h"
 
@@ -25,6 +28,9 @@ void VehicleComponentTypes::Register() {
     Platform::ComponentRegistry::Register<PropSwing>("PropSwing");
     Platform::ComponentRegistry::Register<VehicleAudio>("VehicleAudio");
     Platform::ComponentRegistry::Register<VehicleLights>("VehicleLights");
+    Platform::ComponentRegistry::Register<SteeringWheelVisual>("SteeringWheelVisual");
+    Platform::ComponentRegistry::Register<VehicleBucket>("VehicleBucket");
+    Platform::ComponentRegistry::Register<VehicleCameraAnchors>("VehicleCameraAnchors");
 }
 
 } // namespace Bentfold::Vehicles
