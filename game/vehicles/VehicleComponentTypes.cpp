@@ -8,6 +8,11 @@
 #include "game/vehicles/VehicleTelemetry.h"
 #include "game/vehicles/WaterVolume.h"
 #include "game/vehicles/WheelSkid.h"
+#include "game/vehicles/audio/VehicleAudio.h"
+#include "game/vehicles/bucket/VehicleBucket.h"
+#include "game/vehicles/cockpit/SteeringWheelVisual.h"
+#include "game/vehicles/cockpit/VehicleCameraAnchors.h"
+#include "game/vehicles/lights/VehicleLights.h"
 #include "platform/scene/ComponentRegistry.h"
 
 namespace Bentfold::Vehicles {
@@ -21,6 +26,11 @@ void VehicleComponentTypes::Register() {
     Platform::ComponentRegistry::Register<VehicleExhaust>("VehicleExhaust");
     Platform::ComponentRegistry::Register<WaterVolume>("WaterVolume");
     Platform::ComponentRegistry::Register<PropSwing>("PropSwing");
+    Platform::ComponentRegistry::Register<VehicleAudio>("VehicleAudio");
+    Platform::ComponentRegistry::Register<VehicleLights>("VehicleLights");
+    Platform::ComponentRegistry::Register<SteeringWheelVisual>("SteeringWheelVisual");
+    Platform::ComponentRegistry::Register<VehicleBucket>("VehicleBucket");
+    Platform::ComponentRegistry::Register<VehicleCameraAnchors>("VehicleCameraAnchors");
 }
 
 } // namespace Bentfold::Vehicles
