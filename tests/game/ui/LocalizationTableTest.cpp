@@ -8,7 +8,7 @@
 
 namespace {
 
-// Every key the settings panel and the loading screen ask for.
+// Every key the settings panel, the loading screen and the HUD controls ask for.
 const char* const UsedKeys[] = {
     "settings.title",     "settings.cat.graphics", "settings.cat.controls", "settings.cat.game",
     "settings.quality",   "settings.low",          "settings.medium",       "settings.high",
@@ -17,7 +17,7 @@ const char* const UsedKeys[] = {
     "settings.fpsmax",    "settings.fps",          "settings.controls",     "settings.buttons",
     "settings.wheel",     "settings.tilt",         "settings.sensitivity",  "settings.fov",
     "settings.volume",    "settings.language",     "settings.english",      "settings.russian",
-    "settings.skidmarks", "settings.enginedamage", "loading.subtitle",
+    "settings.skidmarks", "settings.enginedamage", "loading.subtitle",      "hud.kmh",
 };
 
 bool HasCyrillic(const std::string& _text) {
