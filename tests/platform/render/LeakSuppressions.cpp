@@ -17,8 +17,18 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:_dri.so\n"
            "leak:libgallium\n"
            "leak:libLLVM\n"
-           "leak:libglapi\n";
+           "leak:libglapi\n"
+           // The loader's own records of the libraries the driver opens, reachable only
+           // through thread-local blocks, which are not scanned (below).
+           "leak:_dl_map_object_deps\n"
+           "leak:add_to_global_resize\n";
 }
+
+// The exit scan of the threads' thread-local blocks can crash inside the sanitizer
+// while the driver's worker threads wind down (it depends on the memory layout, so
+// a test passes in one folder and fails in another). Our own thread-local values
+// hold no heap pointers, so these processes skip that scan.
+extern "C" const char* __lsan_default_options() { return "use_tls=0"; }
 
 namespace RenderTest {
 
