@@ -268,13 +268,27 @@ TEST_F(DrivingTest, TheFirstCarStandsStillThenAcceleratesThroughItsGearsAndBrake
     EXPECT_EQ(events[0], EngineEvent::GearShift);
     EXPECT_LT(std::abs(car.transform().position().x), 2.0f) << "the car pulls to a side";
 
-    // Braking: the gear drops, the brake lamps light, the car stops.
+    // Braking: the gear drops, the brake lamps light, the car stops (and then,
+    // the pedal still down, backs away).
     car.input.throttle = -1.0f;
     Seconds(0.1);
     EXPECT_EQ(car.gear(), 0);
     EXPECT_TRUE(car.braking());
-    Seconds(6.0);
-    EXPECT_LT(car.speedKmh(), 5.0f);
+    const float braking = Platform::Time::time();
+    float stopped = -1.0f;
+    while (Platform::Time::time() - braking < 10.0f) {
+        Seconds(0.1);
+        if (car.forwardSpeed() < 0.5f / 3.6f) {
+            stopped = Platform::Time::time() - braking;
+            break;
+        }
+    }
+    std::printf("direda_zizi hatchback: 100-0 km/h in %.1f s\n", stopped + 0.1f);
+    EXPECT_GT(stopped, 0.0f) << "the car does not stop";
+    EXPECT_LT(stopped, 8.0f);
+    Seconds(2.0);
+    EXPECT_TRUE(car.reversing());
+    EXPECT_LT(car.forwardSpeed(), -0.5f);
 }
 
 } // namespace VehicleTest

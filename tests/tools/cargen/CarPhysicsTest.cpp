@@ -61,31 +61,29 @@ TEST(CarPhysics, TheCarSettlesOnItsWheelsAtItsRideHeightWithoutDenting) {
     }
     EXPECT_LT(fastest, 0.05f);
 
-    // At eight substeps the contacts keep the tread on its 1.8 cm of contact
-    // margins (tyre and floor), and the tyre itself gives under 1 cm: the hubs
-    // sit about 1 cm above the unloaded radius, not the designed deflection
-    // below it, and the floor pan about 4 cm above the ride height. Placing
-    // the wheels for that is still to do.
+    // The tread rests on the contact margins of tyre and floor, and the tyres
+    // give about their designed half centimetre (the front ones more: the car
+    // is nose-heavy). The floor pan sits about at the ride height.
     const CarDescription::Wheel& wheel = car.description.wheel;
     for (std::size_t k = 0; k < rig.wheels.size(); ++k) {
-        const float deflection = wheel.radius - HubHeight(rig, rig.wheels[k]);
+        const float deflection = wheel.radius + CarDescription::ContactGap - HubHeight(rig, rig.wheels[k]);
         std::printf("wheel %s deflection %.4f m\n", car.wheels[k].name.c_str(), deflection);
-        EXPECT_NEAR(deflection, -0.01f, 0.01f) << car.wheels[k].name;
+        EXPECT_NEAR(deflection, wheel.deflection, 0.006f) << car.wheels[k].name;
     }
     const float floor = FloorHeight(rig, car);
     std::printf("floor %.4f m above the ground (ride height %.4f m)\n", floor, car.description.rideHeight);
-    EXPECT_NEAR(floor, car.description.rideHeight + 0.04f, 0.02f);
+    EXPECT_NEAR(floor, car.description.rideHeight, 0.02f);
     EXPECT_LT(Largest(rig.BodyPlastic()), 0.001f);
 }
 
-// Not yet: at eight substeps the standing car's nodes keep moving faster than
-// the sleep speed (0.08 m/s, below the controller's 0.1 m/s at which it brakes
-// against the motion, so that a sleeping car always drives off), free-wheeled
-// or held, so it stays awake. The tyres' damping needs tuning.
-TEST(CarPhysics, DISABLED_WithTheGameSleepSettingsTheCarFallsAsleepStandingUp) {
+// The sleep speed (0.08 m/s) lies below the controller's 0.1 m/s at which it
+// brakes against the motion, so that a car asleep always drives off; dropped
+// from a centimetre, the car rocks on its tyres for a few seconds before it
+// rests that still.
+TEST(CarPhysics, WithTheGameSleepSettingsTheCarFallsAsleepStandingUp) {
     const GeneratedCar& car = Zizi();
     CarRig rig(car, 0.01f);
-    rig.Simulate(3.0f);
+    rig.Simulate(5.0f);
     for (const CarRig::Body* b : rig.Bodies()) {
         ASSERT_TRUE(Finite(rig.Nodes(*b)));
         EXPECT_FALSE(KvNative::WorldObjectIsActive(rig.world, b->object));

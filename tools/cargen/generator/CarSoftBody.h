@@ -19,7 +19,7 @@ struct CarSoftBody {
     // (0.1 m/s), so a car asleep with the last speed of its nodes still drives
     // off when the throttle is pressed.
     float deactivationSpeed = 0.08f;
-    float deactivationTime = 0.5f;  // s
+    float deactivationTime = 0.5f; // s
 
     // The body: its truss's node masses scaled to `_mass` (1 when they sum to 0 or less).
     static CarSoftBody Body(const KvTruss& _truss, float _mass);

@@ -61,8 +61,9 @@ std::shared_ptr<KvTruss> WheelTruss::Build(const CarDescription& _car) {
     maker.NodeSet(CarLayout::InnerHubSet, {hub[0]});
     maker.NodeSet(CarLayout::OuterHubSet, {hub[1]});
     // The motor turns the reference nodes: three of the inner ring, placed
-    // alike on either side of the lowest one, so a left wheel is driven as
-    // the right one's mirror image.
+    // alike on either side of the first, so a left wheel is driven as the right
+    // one's mirror image (a third of a turn apart when the segments divide by
+    // three, so that the drive pushes the wheel nowhere).
     maker.NodeSet(CarLayout::ReferenceSet,
                   {ring[0][0], ring[0][static_cast<std::size_t>(n / 3)], ring[0][static_cast<std::size_t>(n - n / 3)]});
     return maker.Finish();
