@@ -75,14 +75,18 @@ protected:
     std::vector<EngineEvent> events;
 };
 
+// Uncontrolled, the wheels turn freely and the car rocks a few centimetres on its
+// tyres; driven with no throttle, the engine's hold keeps the wheels, so the
+// creep is measured from the moment the hold has taken the car.
 TEST_F(DrivingTest, TheFirstCarStandsOnTheGroundWithoutCreeping) {
     VehicleController& car = Spawn({0.0f, 0.02f, -250.0f});
     Seconds(2.0);
     ASSERT_EQ(car.wheels().size(), 4u);
     ASSERT_TRUE(car.hasSteering());
-    const Platform::Vec3 rest = car.transform().position();
-    EXPECT_NEAR(rest.y, 0.0f, 0.1f);
+    EXPECT_NEAR(car.transform().position().y, 0.0f, 0.1f);
     car.controlled = true;
+    Seconds(1.0);
+    const Platform::Vec3 rest = car.transform().position();
     Seconds(3.0);
     EXPECT_LT(Platform::Length(car.transform().position() - rest), 0.02f) << "the parked car creeps";
     EXPECT_EQ(car.gear(), 0);
@@ -115,10 +119,12 @@ TEST_F(DrivingTest, FullLockWritesTheAckermannOffsetsAndTheCarTurnsOnTheCircleTh
         EXPECT_NEAR(length[index] + plastic[index], 2.0f * h * std::sin(link.angle / 2.0f), 1e-4f) << link.set;
     }
 
-    // At walking pace the car follows a circle: about wheelbase / tan(inner angle) + half the track
-    // from its centre to the middle of the rear axle.
-    car.input.throttle = 0.08f;
-    Seconds(3.0);
+    // At a slow pace the car follows a circle: about wheelbase / tan(inner angle) + half the track
+    // from its centre to the middle of the rear axle. A touch more throttle gets it rolling.
+    car.input.throttle = 0.05f;
+    Seconds(1.0);
+    car.input.throttle = 0.02f;
+    Seconds(2.0);
     float minX = 1e9f, maxX = -1e9f, minZ = 1e9f, maxZ = -1e9f;
     for (int i = 0; i < 200; ++i) {
         Seconds(0.1);
@@ -161,7 +167,7 @@ TEST_F(DrivingTest, TelemetrySumsDistanceTopSpeedAndAirTimeOffTheRamp) {
 }
 
 // Launched at the wall (every node of the car given the speed) rather than
-// driven there: see the disabled acceleration test below.
+// driven there, so that the speed at the wall is exact.
 TEST_F(DrivingTest, ACrashAtSixtyDentsTheFrontForGoodAndOneAtFifteenLeavesItNearlyWhole) {
     struct Result {
         int bent = 0;
@@ -218,27 +224,21 @@ TEST_F(DrivingTest, ACrashAtSixtyDentsTheFrontForGoodAndOneAtFifteenLeavesItNear
     EXPECT_FALSE(soft.engineBroken);
 }
 
-// The first car does not yet reach 100 km/h: it tops out near 35 km/h, hunting
-// between first and third gear (measured: 25 km/h after 3 s, no more than
-// 37 km/h in 30 s). The loss is in the wheels' ground contact at the test
-// ground's one substep per 0.01 s step, not in the tyre: a lone wheel rolled at
-// 15 km/h loses speed at about 0.45/s whatever its pressure (0 to 3 MPa), link
-// damping (0), stiffness (x10), rim segments (8 to 32) or contact margin, and
-// at about 0.14/s with four substeps. With four substeps this car reaches
-// 91 km/h in 12 s but pulls to the left off the floor, turns a wider circle and
-// its frame no longer dents at 60 km/h, so the scene settings, the steering and
-// the crash thresholds need tuning together.
-TEST_F(DrivingTest, DISABLED_TheFirstCarStandsStillThenAcceleratesThroughItsGearsAndBrakesToAStop) {
+// Full throttle on flat ground from a standing start: 0-100 km/h in 8.6 s at
+// the test ground's eight substeps a step, straight, through the gears; the
+// wheel contact loses too much speed at fewer substeps.
+TEST_F(DrivingTest, TheFirstCarStandsStillThenAcceleratesThroughItsGearsAndBrakesToAStop) {
     VehicleController& car = Spawn({0.0f, 0.02f, -250.0f});
     Seconds(2.0);
     ASSERT_EQ(car.wheels().size(), 4u);
     ASSERT_TRUE(car.hasSteering());
+    EXPECT_NEAR(car.transform().position().y, 0.0f, 0.1f);
+    car.controlled = true;
+    Seconds(1.0);
     const Platform::Vec3 rest = car.transform().position();
     Seconds(3.0);
     EXPECT_LT(Platform::Length(car.transform().position() - rest), 0.02f) << "the parked car creeps";
-    EXPECT_NEAR(rest.y, 0.0f, 0.1f);
 
-    car.controlled = true;
     car.input.throttle = 1.0f;
     const float start = Platform::Time::time();
     float to100 = -1.0f;
@@ -268,13 +268,27 @@ TEST_F(DrivingTest, DISABLED_TheFirstCarStandsStillThenAcceleratesThroughItsGear
     EXPECT_EQ(events[0], EngineEvent::GearShift);
     EXPECT_LT(std::abs(car.transform().position().x), 2.0f) << "the car pulls to a side";
 
-    // Braking: the gear drops, the brake lamps light, the car stops.
+    // Braking: the gear drops, the brake lamps light, the car stops (and then,
+    // the pedal still down, backs away).
     car.input.throttle = -1.0f;
     Seconds(0.1);
     EXPECT_EQ(car.gear(), 0);
     EXPECT_TRUE(car.braking());
-    Seconds(6.0);
-    EXPECT_LT(car.speedKmh(), 5.0f);
+    const float braking = Platform::Time::time();
+    float stopped = -1.0f;
+    while (Platform::Time::time() - braking < 10.0f) {
+        Seconds(0.1);
+        if (car.forwardSpeed() < 0.5f / 3.6f) {
+            stopped = Platform::Time::time() - braking;
+            break;
+        }
+    }
+    std::printf("direda_zizi hatchback: 100-0 km/h in %.1f s\n", stopped + 0.1f);
+    EXPECT_GT(stopped, 0.0f) << "the car does not stop";
+    EXPECT_LT(stopped, 8.0f);
+    Seconds(2.0);
+    EXPECT_TRUE(car.reversing());
+    EXPECT_LT(car.forwardSpeed(), -0.5f);
 }
 
 } // namespace VehicleTest

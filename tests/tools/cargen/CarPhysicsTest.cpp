@@ -61,25 +61,29 @@ TEST(CarPhysics, TheCarSettlesOnItsWheelsAtItsRideHeightWithoutDenting) {
     }
     EXPECT_LT(fastest, 0.05f);
 
-    // The tyres give 2.5 to 3 cm under the car (the front ones more: the car
-    // is nose-heavy); that includes the 1 cm contact margins of tyre and
-    // floor. The floor pan sits about 1.5 cm low between the axles.
+    // The tread rests on the contact margins of tyre and floor, and the tyres
+    // give about their designed half centimetre (the front ones more: the car
+    // is nose-heavy). The floor pan sits about at the ride height.
     const CarDescription::Wheel& wheel = car.description.wheel;
     for (std::size_t k = 0; k < rig.wheels.size(); ++k) {
-        const float deflection = wheel.radius - HubHeight(rig, rig.wheels[k]);
+        const float deflection = wheel.radius + CarDescription::ContactGap - HubHeight(rig, rig.wheels[k]);
         std::printf("wheel %s deflection %.4f m\n", car.wheels[k].name.c_str(), deflection);
-        EXPECT_NEAR(deflection, wheel.deflection, 0.01f) << car.wheels[k].name;
+        EXPECT_NEAR(deflection, wheel.deflection, 0.006f) << car.wheels[k].name;
     }
     const float floor = FloorHeight(rig, car);
     std::printf("floor %.4f m above the ground (ride height %.4f m)\n", floor, car.description.rideHeight);
-    EXPECT_NEAR(floor, car.description.rideHeight, 0.03f);
+    EXPECT_NEAR(floor, car.description.rideHeight, 0.02f);
     EXPECT_LT(Largest(rig.BodyPlastic()), 0.001f);
 }
 
+// The sleep speed (0.08 m/s) lies below the controller's 0.1 m/s at which it
+// brakes against the motion, so that a car asleep always drives off; dropped
+// from a centimetre, the car rocks on its tyres for a few seconds before it
+// rests that still.
 TEST(CarPhysics, WithTheGameSleepSettingsTheCarFallsAsleepStandingUp) {
     const GeneratedCar& car = Zizi();
     CarRig rig(car, 0.01f);
-    rig.Simulate(3.0f);
+    rig.Simulate(5.0f);
     for (const CarRig::Body* b : rig.Bodies()) {
         ASSERT_TRUE(Finite(rig.Nodes(*b)));
         EXPECT_FALSE(KvNative::WorldObjectIsActive(rig.world, b->object));

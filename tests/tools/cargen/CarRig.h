@@ -27,8 +27,10 @@ public:
 
     explicit CarRig(const GeneratedCar& _car, float _lift = 0.0f, bool _sleep = true) : m_car(_car), m_sleep(_sleep) {
         world = KvNative::CreateWorld();
+        // The world settings of the game's scenes: eight substeps of three iterations.
         KvNative::WorldSetSimulationStep(world, Step);
-        KvNative::WorldSetSolverIterations(world, 5);
+        KvNative::WorldSetSimulationSubstepPower(world, 3);
+        KvNative::WorldSetSolverIterations(world, 3);
         KvNative::WorldSetGlobalGravity(world, Vec3{0.0f, -9.81f, 0.0f});
         KvNative::WorldSetColliding(world, 0, 0, true);
         BuildFloor();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 #include "tools/cargen/generator/CarLayout.h"
@@ -24,6 +25,13 @@ struct Lattice {
 
 int Cells(float _extent, float _spacing) { return std::max(2, static_cast<int>(std::lround(_extent / _spacing))); }
 
+// Across the car an even number of cells, so that a column runs down the centre
+// line: the body is then left-right symmetric about nodes of its own, and its
+// front reference node (where the wheel motors push back) sits on that line.
+int CellsAcross(float _width, float _spacing) {
+    return std::max(2, 2 * static_cast<int>(std::lround(0.5f * _width / _spacing)));
+}
+
 // A grid point's place: stations from the front back, layers from the underside
 // up to the roof line, columns from left to right drawn in above the belt.
 Vec3 LatticePoint(const CarDescription& _car, const Lattice& _grid, int _station, int _layer, int _column) {
@@ -40,7 +48,7 @@ Vec3 LatticePoint(const CarDescription& _car, const Lattice& _grid, int _station
 Lattice BuildLattice(const CarDescription& _car, TrussMaker& _maker, float _nodeMass) {
     Lattice grid;
     grid.stations = Cells(_car.length, _car.body.spacing) + 1;
-    grid.columns = Cells(_car.width, _car.body.spacing) + 1;
+    grid.columns = CellsAcross(_car.width, _car.body.spacing) + 1;
     grid.layers = _car.body.layers;
     for (int s = 0; s < grid.stations; ++s)
         for (int l = 0; l < grid.layers; ++l)
@@ -84,9 +92,13 @@ Lattice BuildLattice(const CarDescription& _car, TrussMaker& _maker, float _node
 void Anchor(TrussMaker& _maker, const Lattice& _grid, int32_t _node, const CarDescription::Spring& _spring) {
     std::vector<int32_t> order = _grid.nodes;
     const Vec3 p = _maker.Position(_node);
-    std::stable_sort(order.begin(), order.end(), [&](int32_t _a, int32_t _b) {
-        return LengthSquared(_maker.Position(_a) - p) < LengthSquared(_maker.Position(_b) - p);
-    });
+    // Nodes equally far (to a tenth of a millimetre) go nearest the centre line
+    // first, so that a left mount picks the mirror image of the right one's.
+    const auto key = [&](int32_t _n) {
+        const Vec3 q = _maker.Position(_n);
+        return std::make_pair(std::lround(Length(q - p) * 1e4f), std::abs(q.x));
+    };
+    std::stable_sort(order.begin(), order.end(), [&](int32_t _a, int32_t _b) { return key(_a) < key(_b); });
     for (std::size_t i = 0; i < 8 && i < order.size(); ++i) _maker.Link(_node, order[i], _spring);
 }
 
@@ -106,7 +118,7 @@ std::shared_ptr<KvTruss> BodyTruss::Build(const CarDescription& _car) {
     int32_t mounts = 0;
     for (const CarLayout::Wheel& wheel : wheels) mounts += wheel.front ? 5 : 2;
     const int stations = Cells(_car.length, _car.body.spacing) + 1;
-    const int columns = Cells(_car.width, _car.body.spacing) + 1;
+    const int columns = CellsAcross(_car.width, _car.body.spacing) + 1;
     const float nodeMass = _car.BodyMass() / static_cast<float>(stations * columns * _car.body.layers + mounts);
 
     const Lattice grid = BuildLattice(_car, maker, nodeMass);

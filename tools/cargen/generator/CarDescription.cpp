@@ -53,7 +53,9 @@ std::string CarDescription::Problem() const {
     if (!Positive(wheel.radius) || !Positive(wheel.width) || !Positive(wheel.rimRadius) ||
         wheel.rimRadius >= wheel.radius)
         return "the wheel needs a radius, a width and a rim radius below the radius";
-    if (wheel.segments < 8 || wheel.segments > 32) return "the wheel needs 8 to 32 segments";
+    // Even, so that a left wheel's tread is the mirror image of a right one's.
+    if (wheel.segments < 8 || wheel.segments > 32 || wheel.segments % 2 != 0)
+        return "the wheel needs an even number of segments, 8 to 32";
     if (!Positive(wheel.hubMass) || !(wheel.mass > 2.0f * wheel.hubMass))
         return "the wheel's mass must exceed its two hub nodes'";
     if (!Positive(wheel.deflection) || wheel.deflection >= 0.25f * wheel.radius)

@@ -42,9 +42,9 @@ struct CarDescription {
         float mass = 16.0f;      // kg
         float hubMass = 3.0f;    // kg of each hub node
         int segments = 16;       // nodes around each side of the tread
-        // m the wheel centre sits below its unloaded radius under the car, the
-        // contact margins of tyre and ground (1 cm each) included.
-        float deflection = 0.03f;
+        // m the tyre gives under the car; the tread itself rests on the contact
+        // margins of tyre and ground (see ContactGap).
+        float deflection = 0.006f;
         float envelope = 0.15f;         // m of skin reach of each surface face
         float snapStrength = 120000.0f; // N each hub snap holds before the wheel comes off
         Spring tread{100000.0f, 80.0f, 0.2f, 0.5f};
@@ -76,8 +76,11 @@ struct CarDescription {
     float Back() const { return Front() - length; }
     // The profile at `_at` m behind the front, stations linearly blended.
     Station ProfileAt(float _at) const;
+    // m the contacts keep between a resting tread and the ground: nine tenths
+    // of the tyre's and the ground's 1 cm contact margins.
+    static constexpr float ContactGap = 0.018f;
     // The height of the wheel centres at rest.
-    float AxleHeight() const { return wheel.radius - wheel.deflection; }
+    float AxleHeight() const { return wheel.radius + ContactGap - wheel.deflection; }
 
     // What is wrong with the description, as one sentence; empty when the car
     // can be built.

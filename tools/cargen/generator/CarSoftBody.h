@@ -15,8 +15,11 @@ struct CarSoftBody {
     bool fastRotation = false;
     float massScale = 1.0f;
     bool deactivation = true;
-    float deactivationSpeed = 1.0f; // m/s
-    float deactivationTime = 0.5f;  // s
+    // m/s; below the speed at which the controller brakes against the motion
+    // (0.1 m/s), so a car asleep with the last speed of its nodes still drives
+    // off when the throttle is pressed.
+    float deactivationSpeed = 0.08f;
+    float deactivationTime = 0.5f; // s
 
     // The body: its truss's node masses scaled to `_mass` (1 when they sum to 0 or less).
     static CarSoftBody Body(const KvTruss& _truss, float _mass);

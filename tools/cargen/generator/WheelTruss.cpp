@@ -40,7 +40,17 @@ std::shared_ptr<KvTruss> WheelTruss::Build(const CarDescription& _car) {
     }
     for (int i = 0; i < n; ++i) {
         const std::size_t a = static_cast<std::size_t>(i), b = static_cast<std::size_t>((i + 1) % n);
-        maker.Quad(ring[0][a], ring[0][b], ring[1][b], ring[1][a], spec.envelope);
+        // The tread's diagonals alternate around the wheel, so that a left
+        // wheel (a right one turned half round) meets the ground as the
+        // right one's mirror image: one diagonal throughout would make the
+        // two sides grip differently and pull the car to one side.
+        if (i % 2 == 0) {
+            maker.Face(ring[0][a], ring[0][b], ring[1][b], spec.envelope);
+            maker.Face(ring[0][a], ring[1][b], ring[1][a], spec.envelope);
+        } else {
+            maker.Face(ring[0][a], ring[0][b], ring[1][a], spec.envelope);
+            maker.Face(ring[0][b], ring[1][b], ring[1][a], spec.envelope);
+        }
         maker.Face(hub[0], ring[0][b], ring[0][a], spec.envelope);
         maker.Face(hub[1], ring[1][a], ring[1][b], spec.envelope);
     }
@@ -50,7 +60,11 @@ std::shared_ptr<KvTruss> WheelTruss::Build(const CarDescription& _car) {
     maker.NodeSet(CarLayout::AxisSet, {hub[1], hub[0]});
     maker.NodeSet(CarLayout::InnerHubSet, {hub[0]});
     maker.NodeSet(CarLayout::OuterHubSet, {hub[1]});
+    // The motor turns the reference nodes: three of the inner ring, placed
+    // alike on either side of the first, so a left wheel is driven as the right
+    // one's mirror image (a third of a turn apart when the segments divide by
+    // three, so that the drive pushes the wheel nowhere).
     maker.NodeSet(CarLayout::ReferenceSet,
-                  {ring[0][0], ring[1][static_cast<std::size_t>(n / 3)], ring[0][static_cast<std::size_t>(2 * n / 3)]});
+                  {ring[0][0], ring[0][static_cast<std::size_t>(n / 3)], ring[0][static_cast<std::size_t>(n - n / 3)]});
     return maker.Finish();
 }
