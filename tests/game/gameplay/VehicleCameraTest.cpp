@@ -423,3 +423,24 @@ TEST_F(VehicleCameraTest, ACameraWhoseCarIsGoneStaysWhereItIs) {
     camera->SetTarget(nullptr);
     ExpectNear(view().position(), where, 0.0f);
 }
+
+TEST_F(VehicleCameraTest, SceneFilesNameTheCameraAndTheDriverAndSetTheCamerasSettings) {
+    const auto rig = Platform::ObjectTree::ParseTemplate(
+        R"({"name": "Rig", "components": [
+              {"type": "VehicleCamera", "m_pitch": 20, "m_focusHeight": 0.5, "m_lift": 0.3,
+               "m_followSharpness": 4, "m_returnDelay": 2.5, "m_minDistance": 6, "m_baseFov": 55,
+               "m_speedFov": 10, "m_obstacles": 6},
+              {"type": "PlayerDriver"}]})",
+        "templates/Rig.json");
+    ASSERT_TRUE(rig);
+    Platform::GameObject& object = rig->Instantiate({}, Platform::Quat::Identity());
+    const auto* read = object.GetComponent<VehicleCamera>();
+    ASSERT_NE(read, nullptr);
+    EXPECT_NE(object.GetComponent<PlayerDriver>(), nullptr);
+    const float expected[] = {20, 0.5f, 0.3f, 4, 2.5f, 6, 55, 10};
+    const float actual[] = {read->m_pitch,       read->m_focusHeight, read->m_lift,    read->m_followSharpness,
+                            read->m_returnDelay, read->m_minDistance, read->m_baseFov, read->m_speedFov};
+    for (int i = 0; i < 8; ++i) EXPECT_FLOAT_EQ(actual[i], expected[i]) << i;
+    EXPECT_EQ(read->m_obstacles, 6);
+    EXPECT_FLOAT_EQ(read->baseFov(), 55.0f);
+}
