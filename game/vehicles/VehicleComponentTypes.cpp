@@ -8,6 +8,7 @@
 #include "game/vehicles/VehicleTelemetry.h"
 #include "game/vehicles/WaterVolume.h"
 #include "game/vehicles/WheelSkid.h"
+#include "game/vehicles/tuning/VehicleTuning.h"
 #include "platform/scene/ComponentRegistry.h"
 
 namespace Bentfold::Vehicles {
@@ -21,6 +22,7 @@ void VehicleComponentTypes::Register() {
     Platform::ComponentRegistry::Register<VehicleExhaust>("VehicleExhaust");
     Platform::ComponentRegistry::Register<WaterVolume>("WaterVolume");
     Platform::ComponentRegistry::Register<PropSwing>("PropSwing");
+    Platform::ComponentRegistry::Register<VehicleTuning>("VehicleTuning");
 }
 
 } // namespace Bentfold::Vehicles
