@@ -49,8 +49,8 @@ void PlayerDriver::Update() {
 
     // Scaled time: the buttons' ramp stands still while the game is paused.
     const float target = (touch.right ? 1.0f : 0.0f) - (touch.left ? 1.0f : 0.0f);
-    m_buttonSteer = Platform::MoveTowards(m_buttonSteer, target,
-                                          sensitivity * ButtonSteerSpeed * Platform::Time::deltaTime());
+    m_buttonSteer =
+        Platform::MoveTowards(m_buttonSteer, target, sensitivity * ButtonSteerSpeed * Platform::Time::deltaTime());
     if (target == 0.0f && std::fabs(m_buttonSteer) < ButtonSteerRest) m_buttonSteer = 0.0f;
 
     float steer = m_buttonSteer;
@@ -58,9 +58,7 @@ void PlayerDriver::Update() {
         steer = touch.wheel.value_or(0.0f);
     } else if (scheme == ControlScheme::Tilt) {
         const Platform::Accelerometer* accelerometer = Platform::Input::accelerometer();
-        steer = accelerometer
-                    ? std::clamp(sensitivity * accelerometer->acceleration.x / TiltRange, -1.0f, 1.0f)
-                    : 0.0f;
+        steer = accelerometer ? std::clamp(sensitivity * accelerometer->acceleration.x / TiltRange, -1.0f, 1.0f) : 0.0f;
     }
     float throttle = (touch.gas ? 1.0f : 0.0f) - (touch.brake ? 1.0f : 0.0f);
     bool handbrake = touch.handbrake;
@@ -85,8 +83,8 @@ void PlayerDriver::Update() {
         if (std::fabs(pad->rightStick.y) > BucketDeadZone) bucket = pad->rightStick.y;
     }
 
-    car->input = Vehicles::VehicleInput{std::clamp(throttle, -1.0f, 1.0f), std::clamp(steer, -1.0f, 1.0f), handbrake,
-                                        false};
+    car->input =
+        Vehicles::VehicleInput{std::clamp(throttle, -1.0f, 1.0f), std::clamp(steer, -1.0f, 1.0f), handbrake, false};
     BucketInput::Write(*car, bucket);
 }
 

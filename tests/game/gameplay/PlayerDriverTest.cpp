@@ -85,6 +85,7 @@ Platform::Gamepad Pad(float _lt, float _rt, float _stickX = 0.0f, float _rightY 
 
 // One frame of the steer buttons moves the steering by sensitivity x 3.5 x 0.01.
 const DriverInput None;
+// clang-format off
 const std::vector<InputCase> Cases = {
     {"nothing held", {}, 1, None, {}, {}, {}, 0, 0, false, 0},
     {"gas button", {}, 1, Touch(true, false, false, false), {}, {}, {}, 1, 0, false, 0},
@@ -138,6 +139,7 @@ const std::vector<InputCase> Cases = {
     {"right stick within 0.2 keeps the lever", {}, 1, Touch(false, false, false, false, false, {}, 0.6f), {},
      Pad(0, 0, 0, 0.15f), {}, 0, 0, false, 0.6f},
 };
+// clang-format on
 
 } // namespace
 
