@@ -1,6 +1,7 @@
 #include "game/gameplay/GameplayComponentTypes.h"
 
 #include "game/gameplay/boot/Bootstrapper.h"
+#include "game/gameplay/stage/GarageSpot.h"
 #include "game/gameplay/stage/StageDressing.h"
 #include "game/vehicles/paint/VehiclePaint.h"
 #include "platform/scene/ComponentRegistry.h"
@@ -10,6 +11,7 @@ namespace Bentfold::Gameplay {
 void GameplayComponentTypes::Register() {
     Platform::ComponentRegistry::Register<Bootstrapper>("Bootstrapper");
     Platform::ComponentRegistry::Register<StageDressing>("StageDressing");
+    Platform::ComponentRegistry::Register<GarageSpot>("GarageSpot");
     // Car templates name it; registering it again where the vehicle types are named replaces this.
     Platform::ComponentRegistry::Register<Vehicles::VehiclePaint>("VehiclePaint");
 }
