@@ -4,6 +4,7 @@
 #include "game/gameplay/camera/VehicleCamera.h"
 #include "game/gameplay/driver/PlayerDriver.h"
 #include "game/gameplay/session/GameSession.h"
+#include "game/gameplay/stage/GarageSpot.h"
 #include "game/gameplay/stage/StageDressing.h"
 #include "game/vehicles/paint/VehiclePaint.h"
 #include "platform/scene/ComponentRegistry.h"
@@ -16,6 +17,7 @@ void GameplayComponentTypes::Register() {
     Platform::ComponentRegistry::Register<GameSession>("GameSession");
     Platform::ComponentRegistry::Register<VehicleCamera>("VehicleCamera");
     Platform::ComponentRegistry::Register<PlayerDriver>("PlayerDriver");
+    Platform::ComponentRegistry::Register<GarageSpot>("GarageSpot");
     // Car templates name it; registering it again where the vehicle types are named replaces this.
     Platform::ComponentRegistry::Register<Vehicles::VehiclePaint>("VehiclePaint");
 }

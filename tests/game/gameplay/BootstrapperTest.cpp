@@ -34,7 +34,7 @@ protected:
 
     void SetUp() override {
         Fixture::SetUp();
-        GameplayComponentTypes::Register();
+        GameplayTest::RegisterComponentTypes();
         runner = std::make_unique<Platform::HeadlessRunner>(0.25);
         token = Platform::SceneManager::sceneLoaded.Add([this](Platform::Scene _scene, Platform::LoadSceneMode) {
             std::string line = _scene.name();
