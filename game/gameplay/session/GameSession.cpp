@@ -560,8 +560,10 @@ void GameSession::MoveVehicleToCamera() {
     } else if (Platform::Physics::Raycast(camera.position(), camera.forward(), hit, 500.0f)) {
         point = hit.point;
     }
+    // Its yaw as it looked: switching the free view off swings the camera behind the car.
+    const Quat yaw = YawOnly(camera.rotation());
     SetCameraFree(false);
-    RespawnAt(point + Up * 0.5f, YawOnly(camera.rotation()));
+    RespawnAt(point + Up * 0.5f, yaw);
 }
 
 void GameSession::SetSlowMotion(float _scale) {

@@ -17,6 +17,7 @@
 #include "game/gameplay/GameplayComponentTypes.h"
 #include "game/gameplay/content/GameContent.h"
 #include "game/gameplay/content/MapCatalog.h"
+#include "game/gameplay/camera/VehicleCamera.h"
 #include "game/gameplay/driver/PlayerDriver.h"
 #include "game/gameplay/profile/PlayerProfile.h"
 #include "game/gameplay/session/GameSession.h"
@@ -140,7 +141,9 @@ protected:
     void Boot() {
         runner = std::make_unique<Platform::HeadlessRunner>(Step);
         Platform::SceneManager::LoadSceneAsync("Boot");
-        ASSERT_TRUE(RunUntil([] { return Platform::Scenes::activeScene().name() == "Garage"; }, 200));
+        ASSERT_TRUE(RunUntil(
+            [] { return Platform::Scenes::activeScene().name() == "Garage" && !GameServices::Get<SceneFlow>()->loading(); },
+            200));
     }
 
     // Opens a drive and waits until the car is on the map.
@@ -298,8 +301,10 @@ TEST_F(GameSessionTest, TheLastSpawnPointWinsByItsYawAloneAndAModeBeatsIt) {
     mode->setsSpawn = true;
     mode->spawnPosition = {-6.0f, 0.5f, 4.0f};
     mode->spawnRotation = Platform::Quat::Euler(0.0f, 200.0f, 0.0f);
-    Session()->Restart(std::move(mode));
-    ASSERT_TRUE(RunUntil([] { return Session() && Session()->state() == SessionState::Driving; }, 600));
+    GameSession* first = Session();
+    first->Restart(std::move(mode));
+    ASSERT_TRUE(RunUntil([&] { return Session() && Session() != first && Session()->state() == SessionState::Driving; },
+                         600));
     EXPECT_EQ(Session()->spawnPosition(), (Platform::Vec3{-6.0f, 0.5f, 4.0f}));
     EXPECT_EQ(log->begun, 1);
     EXPECT_FALSE(Session()->sandbox());
@@ -525,4 +530,46 @@ TEST_F(GameSessionTest, RemovingTheCurrentCarTakesTheNearestParkedOneAndFlipPuts
 
     session.ClearParked();
     EXPECT_TRUE(session.parked().empty());
+}
+
+TEST_F(GameSessionTest, ModesGetExtraCarsTheFreeCameraLetsGoOfTheCarAndMovesIt) {
+    Boot();
+    StartDrive();
+    GameSession& session = *Session();
+    const Vehicles::VehicleDefinition* car = session.vehicleDefinition();
+
+    Vehicles::VehicleController* extra = nullptr;
+    bool done = false;
+    session.SpawnExtraVehicle(car, nullptr, {8.0f, 0.5f, 20.0f}, Platform::Quat::Identity(),
+                              [&](Vehicles::VehicleController* _car) {
+                                  extra = _car;
+                                  done = true;
+                              });
+    ASSERT_TRUE(RunUntil([&] { return done; }, 300));
+    ASSERT_NE(extra, nullptr);
+    ASSERT_EQ(session.extras().size(), 1u);
+    EXPECT_FALSE(extra->controlled);
+    EXPECT_FALSE(session.busy());
+    session.DestroyExtra(&extra->gameObject());
+    EXPECT_TRUE(session.extras().empty());
+
+    session.driver()->touch.gas = true;
+    session.ToggleFreeCamera();
+    EXPECT_TRUE(session.freeCamera());
+    EXPECT_FALSE(session.driver()->enabled());
+    EXPECT_EQ(session.vehicle()->input.throttle, 0.0f);
+    runner->RunFrames(3);
+    EXPECT_EQ(session.vehicle()->input.throttle, 0.0f);
+
+    // The free camera looks down on a spot 30 m away: the car goes there, facing the camera's way.
+    Platform::Transform& camera = session.vehicleCamera()->transform();
+    camera.SetPositionAndRotation({3.0f, 6.0f, 30.0f}, Platform::Quat::Euler(30.0f, 90.0f, 0.0f));
+    session.MoveVehicleToCamera();
+    EXPECT_FALSE(session.freeCamera());
+    EXPECT_TRUE(session.driver()->enabled());
+    ASSERT_TRUE(RunUntil([&] { return !session.busy(); }, 300));
+    ASSERT_NE(session.vehicle(), nullptr);
+    EXPECT_NEAR(session.vehicle()->transform().position().x, 3.0f, 0.1f);
+    EXPECT_NEAR(session.vehicle()->transform().position().z, 30.0f, 0.1f);
+    EXPECT_NEAR(Yaw(session.vehicle()->transform()), 90.0f, 1.0f);
 }
