@@ -14,14 +14,12 @@
 #include "game/core/services/GameServices.h"
 #include "game/core/services/SceneFlow.h"
 #include "game/core/services/Wallet.h"
-#include "game/gameplay/GameplayComponentTypes.h"
 #include "game/gameplay/content/GameContent.h"
 #include "game/gameplay/content/MapCatalog.h"
 #include "game/gameplay/camera/VehicleCamera.h"
 #include "game/gameplay/driver/PlayerDriver.h"
 #include "game/gameplay/profile/PlayerProfile.h"
 #include "game/gameplay/session/GameSession.h"
-#include "game/vehicles/VehicleComponentTypes.h"
 #include "game/vehicles/VehicleController.h"
 #include "game/vehicles/VehicleDamage.h"
 #include "game/vehicles/VehicleTelemetry.h"
@@ -29,8 +27,6 @@
 #include "platform/base/Log.h"
 #include "platform/files/Files.h"
 #include "platform/files/Folder.h"
-#include "platform/physics/PhysicsComponentTypes.h"
-#include "platform/render/RenderComponentTypes.h"
 #include "platform/scene/FrameLoop.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/HeadlessRunner.h"
@@ -38,7 +34,6 @@
 #include "platform/scene/Scenes.h"
 #include "platform/scene/Time.h"
 #include "platform/scene/Transform.h"
-#include "runtime/components/KvComponentTypes.h"
 #include "runtime/components/KvPhysicsServices.h"
 
 using namespace Bentfold;
@@ -105,11 +100,7 @@ protected:
     void SetUp() override {
         Fixture::SetUp();
         Platform::Time::setFixedDeltaTime(float(Step));
-        Platform::PhysicsComponentTypes::Register();
-        Platform::RenderComponentTypes::Register();
-        KvComponentTypes::Register();
-        Vehicles::VehicleComponentTypes::Register();
-        GameplayComponentTypes::Register();
+        GameplayTest::RegisterComponentTypes();
         progressToken = GameEvents::runProgress.Add([this](float _km, float, float) { progressKm.push_back(_km); });
     }
 
