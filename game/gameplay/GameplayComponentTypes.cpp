@@ -3,6 +3,8 @@
 #include "game/gameplay/boot/Bootstrapper.h"
 #include "game/gameplay/camera/VehicleCamera.h"
 #include "game/gameplay/driver/PlayerDriver.h"
+#include "game/gameplay/session/GameSession.h"
+#include "game/gameplay/stage/GarageSpot.h"
 #include "game/gameplay/stage/StageDressing.h"
 #include "game/vehicles/paint/VehiclePaint.h"
 #include "platform/scene/ComponentRegistry.h"
@@ -12,8 +14,10 @@ namespace Bentfold::Gameplay {
 void GameplayComponentTypes::Register() {
     Platform::ComponentRegistry::Register<Bootstrapper>("Bootstrapper");
     Platform::ComponentRegistry::Register<StageDressing>("StageDressing");
+    Platform::ComponentRegistry::Register<GameSession>("GameSession");
     Platform::ComponentRegistry::Register<VehicleCamera>("VehicleCamera");
     Platform::ComponentRegistry::Register<PlayerDriver>("PlayerDriver");
+    Platform::ComponentRegistry::Register<GarageSpot>("GarageSpot");
     // Car templates name it; registering it again where the vehicle types are named replaces this.
     Platform::ComponentRegistry::Register<Vehicles::VehiclePaint>("VehiclePaint");
 }

@@ -13,6 +13,7 @@
 #include "game/vehicles/cockpit/SteeringWheelVisual.h"
 #include "game/vehicles/cockpit/VehicleCameraAnchors.h"
 #include "game/vehicles/lights/VehicleLights.h"
+#include "game/vehicles/tuning/VehicleTuning.h"
 #include "platform/scene/ComponentRegistry.h"
 
 namespace Bentfold::Vehicles {
@@ -31,6 +32,7 @@ void VehicleComponentTypes::Register() {
     Platform::ComponentRegistry::Register<SteeringWheelVisual>("SteeringWheelVisual");
     Platform::ComponentRegistry::Register<VehicleBucket>("VehicleBucket");
     Platform::ComponentRegistry::Register<VehicleCameraAnchors>("VehicleCameraAnchors");
+    Platform::ComponentRegistry::Register<VehicleTuning>("VehicleTuning");
 }
 
 } // namespace Bentfold::Vehicles

@@ -6,6 +6,7 @@
 #include "platform/base/Scalar.h"
 #include "platform/render/ComponentList.h"
 #include "platform/render/Screen.h"
+#include "platform/scene/SettingsReader.h"
 #include "platform/scene/Transform.h"
 
 namespace Platform {
@@ -65,6 +66,14 @@ Camera* Camera::main() {
 }
 
 const std::vector<Camera*>& Camera::allCameras() { return ComponentList<Camera>::Live().items(); }
+
+void Camera::ReadSettings(const SettingsReader& _settings) {
+    _settings.Read("fieldOfView", fieldOfView);
+    _settings.Read("nearClipPlane", nearClipPlane);
+    _settings.Read("farClipPlane", farClipPlane);
+    _settings.Read("depth", depth);
+    if (_settings.Read("backgroundColor", backgroundColor)) clearFlags = CameraClearFlags::SolidColor;
+}
 
 void Camera::OnEnable() { ComponentList<Camera>::Live().Add(this); }
 void Camera::OnDisable() { ComponentList<Camera>::Live().Remove(this); }

@@ -56,6 +56,8 @@ public:
     static const std::vector<Camera*>& allCameras();
 
 protected:
+    // "fieldOfView", "nearClipPlane", "farClipPlane", "depth", "backgroundColor" ([r, g, b, a]).
+    void ReadSettings(const SettingsReader& _settings) override;
     void OnEnable() override;
     void OnDisable() override;
 

@@ -78,6 +78,13 @@ bool SettingsReader::Read(std::string_view _key, Vec4& _value) const {
     return true;
 }
 
+bool SettingsReader::Read(std::string_view _key, Color& _value) const {
+    float v[4];
+    if (!ReadNumbers(_key, v, 4, "an array of 4 numbers [r, g, b, a]")) return false;
+    _value = {v[0], v[1], v[2], v[3]};
+    return true;
+}
+
 bool SettingsReader::Read(std::string_view _key, Quat& _value) const {
     const Json* value = Find(_key);
     if (!value) return false;

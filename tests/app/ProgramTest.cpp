@@ -10,6 +10,9 @@
 #include "game/core/services/GameServices.h"
 #include "game/core/services/SceneFlow.h"
 #include "game/gameplay/boot/Bootstrapper.h"
+#include "game/gameplay/factory/AssetInstance.h"
+#include "game/gameplay/stage/GarageSpot.h"
+#include "game/vehicles/VehicleController.h"
 #include "platform/base/Log.h"
 #include "platform/files/Files.h"
 #include "platform/render/Image.h"
@@ -56,6 +59,14 @@ TEST_P(ProgramTest, BootsIntoTheGarageSavesAndDraws) {
     EXPECT_EQ(Platform::Scenes::activeScene().name(), "Garage");
     EXPECT_FALSE(Bentfold::GameServices::Get<Bentfold::SceneFlow>()->loading());
     EXPECT_TRUE(Platform::Files::Exists(SavePath()));
+    // The default car stands on its spot, made by the vehicle factory from its template.
+    const auto spots = Platform::Scenes::FindObjectsOfType<Bentfold::Gameplay::GarageSpot>();
+    ASSERT_EQ(spots.size(), 1u);
+    ASSERT_NE(spots[0]->vehicle(), nullptr);
+    const Platform::GameObject& car = spots[0]->vehicle()->gameObject();
+    EXPECT_EQ(car.name, "direda_zizi_hatchback");
+    EXPECT_NE(car.GetComponent<Bentfold::Gameplay::AssetInstance>(), nullptr);
+    EXPECT_FALSE(spots[0]->vehicle()->controlled);
 
     std::optional<Platform::Image> shot = program.renderer()->ReadPixels();
     ASSERT_TRUE(shot.has_value());

@@ -34,7 +34,7 @@ protected:
 
     void SetUp() override {
         Fixture::SetUp();
-        GameplayComponentTypes::Register();
+        GameplayTest::RegisterComponentTypes();
         runner = std::make_unique<Platform::HeadlessRunner>(0.25);
         token = Platform::SceneManager::sceneLoaded.Add([this](Platform::Scene _scene, Platform::LoadSceneMode) {
             std::string line = _scene.name();
@@ -130,10 +130,12 @@ TEST_F(BootstrapperTest, ASceneOpenedFirstBootsAndComesBack) {
         EXPECT_EQ(NeedsBoot::s_created, 0);
         EXPECT_EQ(Bootstrapper::returnScene(), scene);
         runner->RunFrames(12);
-        ASSERT_EQ(loaded.size(), 2u);
+        // The driving scene brings its map beside it.
+        ASSERT_EQ(loaded.size(), std::string(scene) == "Gameplay" ? 3u : 2u);
         EXPECT_EQ(loaded[0], "Boot");
         EXPECT_EQ(loaded[1], std::string(scene) + " with services");
-        EXPECT_EQ(Active(), scene);
+        // The driving scene makes its map the active scene.
+        EXPECT_EQ(Active(), std::string(scene) == "Gameplay" ? loaded[2].substr(0, loaded[2].find(' ')) : scene);
         EXPECT_EQ(Bootstrapper::returnScene(), "");
     }
 }

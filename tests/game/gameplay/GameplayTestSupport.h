@@ -9,10 +9,24 @@
 
 #include "game/core/save/SaveIntegrity.h"
 #include "game/core/services/GameServices.h"
+#include "game/gameplay/GameplayComponentTypes.h"
+#include "game/vehicles/VehicleComponentTypes.h"
 #include "platform/files/Folder.h"
 #include "platform/files/Preferences.h"
+#include "platform/physics/PhysicsComponentTypes.h"
+#include "platform/render/RenderComponentTypes.h"
+#include "runtime/components/KvComponentTypes.h"
 
 namespace GameplayTest {
+
+// Every component type the shipped scenes and car templates name, as the program registers them.
+inline void RegisterComponentTypes() {
+    Platform::PhysicsComponentTypes::Register();
+    Platform::RenderComponentTypes::Register();
+    KvComponentTypes::Register();
+    Bentfold::Vehicles::VehicleComponentTypes::Register();
+    Bentfold::Gameplay::GameplayComponentTypes::Register();
+}
 
 // A fresh data folder with its own preference store, the build's content and
 // an empty service registry for every test.
@@ -27,9 +41,9 @@ protected:
         for (char& c : name) {
             if (c == '/') c = '-';
         }
-        folder = (std::filesystem::temp_directory_path() /
-                  ("bentfold-gameplay-" + std::to_string(::getpid()) + "-" + name))
-                     .string();
+        folder =
+            (std::filesystem::temp_directory_path() / ("bentfold-gameplay-" + std::to_string(::getpid()) + "-" + name))
+                .string();
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         Platform::Folder::Data().SetPath(folder);
