@@ -16,8 +16,6 @@ namespace Bentfold::Gameplay {
 // Where a car wants the cameras: the point the chase view circles and the cockpit seat.
 struct CameraAnchors {
     static constexpr float DefaultChaseDistance = 7.0f;
-    static constexpr const char* ChasePivotName = "ChasePivot";
-    static constexpr const char* CockpitName = "CockpitAnchor";
 
     // Null: the car's own transform.
     Platform::Transform* chasePivot = nullptr;
@@ -25,14 +23,12 @@ struct CameraAnchors {
     // Null: the car has no cockpit view.
     Platform::Transform* cockpit = nullptr;
 
-    // The car's anchors, none for a car without any. Until the cars carry an anchor component
-    // of their own, the anchors are the car's descendants named "ChasePivot" and
-    // "CockpitAnchor" (the first of each, depth first) with the default distance; Use installs
-    // another finder.
+    // The car's anchors: its VehicleCameraAnchors, none for a car without one. Use installs
+    // another finder (tests).
     using Finder = std::function<std::optional<CameraAnchors>(Vehicles::VehicleController& _car)>;
     static std::optional<CameraAnchors> Of(Vehicles::VehicleController& _car);
     static void Use(Finder _finder);
-    static std::optional<CameraAnchors> ByName(Vehicles::VehicleController& _car);
+    static std::optional<CameraAnchors> OfComponent(Vehicles::VehicleController& _car);
 };
 
 } // namespace Bentfold::Gameplay

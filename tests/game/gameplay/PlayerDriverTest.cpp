@@ -7,6 +7,7 @@
 #include "DrivingRig.h"
 #include "game/core/services/ControlScheme.h"
 #include "game/gameplay/driver/BucketInput.h"
+#include "game/vehicles/bucket/VehicleBucket.h"
 #include "game/gameplay/driver/PlayerDriver.h"
 #include "platform/input/Gamepad.h"
 #include "platform/input/Key.h"
@@ -238,4 +239,13 @@ TEST_F(PlayerDriverTest, TheAccelerometerIsOnWhileTheDriverIsEnabled) {
     EXPECT_FALSE(input.accelerometerEnabled());
     driver->setEnabled(true);
     EXPECT_TRUE(input.accelerometerEnabled());
+}
+
+TEST_F(PlayerDriverTest, TheBucketLeverReachesTheCarsTippingPart) {
+    BucketInput::Use(nullptr);
+    Frame(); // a car without a bucket takes nothing
+    auto& part = car->gameObject().AddComponent<Bentfold::Vehicles::VehicleBucket>();
+    driver->touch.bucket = -0.5f;
+    Frame();
+    EXPECT_EQ(part.input, -0.5f);
 }

@@ -8,6 +8,7 @@
 #include "game/gameplay/camera/CameraAnchors.h"
 #include "game/gameplay/camera/VehicleCamera.h"
 #include "game/gameplay/driver/PlayerDriver.h"
+#include "game/vehicles/cockpit/VehicleCameraAnchors.h"
 #include "platform/base/Quat.h"
 #include "platform/base/Scalar.h"
 #include "platform/physics/BoxCollider.h"
@@ -79,7 +80,8 @@ protected:
 } // namespace
 
 TEST_F(VehicleCameraTest, TheChaseViewSitsBehindTheCarAndFollowsWhereItDrives) {
-    VehicleController& car = Spawn({0.0f, 0.02f, -200.0f});
+    // Near the floor's left edge: the turn is to the right.
+    VehicleController& car = Spawn({-22.0f, 0.02f, -200.0f});
     camera->SetTarget(&car);
     // No anchors, no renderers: 7 m, the default measures.
     EXPECT_FLOAT_EQ(camera->focusOffset(), 0.8f);
@@ -94,13 +96,18 @@ TEST_F(VehicleCameraTest, TheChaseViewSitsBehindTheCarAndFollowsWhereItDrives) {
     input.KeyDown(Key::W);
     Seconds(2.0);
     input.KeyDown(Key::D);
-    Seconds(1.5);
+    Seconds(0.8);
     input.KeyUp(Key::D);
-    Seconds(2.5);
+    Seconds(2.4);
+    const Vec3 before = Flat(car.frame()->linearVelocity());
+    Seconds(0.1);
     const Vec3 travel = Flat(car.frame()->linearVelocity());
     ASSERT_GT(car.forwardSpeed(), 2.0f);
     EXPECT_GT(travel.x, 0.3f) << "the car has turned right";
-    EXPECT_LT(std::fabs(Platform::DeltaAngle(camera->yaw(), std::atan2(travel.x, travel.z) * Platform::Rad2Deg)), 5.0f);
+    // Easing at 3/s towards a heading that still turns at w deg/s trails it by w / 3.
+    const auto yaw = [](Vec3 _v) { return std::atan2(_v.x, _v.z) * Platform::Rad2Deg; };
+    const float turning = Platform::DeltaAngle(yaw(before), yaw(travel)) / 0.1f;
+    EXPECT_LT(std::fabs(Platform::DeltaAngle(camera->yaw(), yaw(travel))), 2.0f + std::fabs(turning) / 3.0f);
     EXPECT_LT(Platform::Dot(Behind(car), travel), -0.99f) << "the camera trails the direction of travel";
     // Smoothing at 12/s trails a car at speed v by about v / 12.
     const float lag = Platform::Length(car.frame()->linearVelocity()) / 12.0f;
@@ -225,8 +232,9 @@ TEST_F(VehicleCameraTest, ZoomStaysWithinItsLimitsAndALongCarIsNeverTooClose) {
     body.AddComponent<Platform::MeshFilter>().setSharedMesh(Platform::MeshPrimitives::Cube(1.0f));
     body.AddComponent<Platform::MeshRenderer>();
     camera->SetTarget(&car);
-    // Measured in the car's frame, which has settled a little nose down.
-    EXPECT_NEAR(camera->carHeight(), 1.0f, 0.02f);
+    // Measured in the car's frame, which has settled a little nose down: 10 m of body turned by
+    // a few tenths of a degree stand up to 4 cm taller.
+    EXPECT_NEAR(camera->carHeight(), 1.0f, 0.04f);
     EXPECT_NEAR(camera->focusOffset(), 0.2f + 0.55f, 0.02f);
     EXPECT_NEAR(camera->halfLength(), 5.0f, 0.05f);
     EXPECT_NEAR(camera->fitDistance(), 10.0f * 0.9f + 0.8f + 1.0f, 0.05f);
@@ -258,10 +266,11 @@ TEST_F(VehicleCameraTest, TheCockpitViewSitsOnTheCockpitAnchorAndACarWithoutOneK
     EXPECT_EQ(camera->mode, CameraMode::Chase);
     ExpectNear(view().position(), Chase(car, 7.0f), 1e-3f);
 
-    Platform::GameObject& seat = Platform::GameObject::Create(CameraAnchors::CockpitName);
+    Platform::GameObject& seat = Platform::GameObject::Create("Seat");
     seat.SetParent(&car.gameObject(), false);
     seat.transform().localPosition = {-0.35f, 1.1f, 0.1f};
     seat.transform().localRotation = Platform::Quat::Euler(5.0f, 0.0f, 0.0f);
+    car.gameObject().AddComponent<Bentfold::Vehicles::VehicleCameraAnchors>().Setup(nullptr, 7.0f, &seat.transform());
     camera->SetTarget(&car);
     camera->CycleMode();
     EXPECT_EQ(camera->mode, CameraMode::Cockpit);
