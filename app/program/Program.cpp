@@ -19,6 +19,7 @@
 #include "platform/input/Input.h"
 #include "platform/input/SdlInput.h"
 #include "platform/physics/PhysicsComponentTypes.h"
+#include "platform/render/RenderComponentTypes.h"
 #include "platform/render/Rendering.h"
 #include "platform/render/Window.h"
 #include "platform/render/gl/GlRenderer.h"
@@ -36,9 +37,11 @@ bool HasDisplay() {
 }
 
 void AddStartupHooks() {
-    // Scene and template files can hold the physics and game components from the first scene on.
+    // Scene and template files can hold the physics, rendering and game components from the first scene on.
     Platform::StartupHooks::Add(Platform::StartupPhase::Earliest, "PhysicsComponentTypes",
                                 Platform::PhysicsComponentTypes::Register);
+    Platform::StartupHooks::Add(Platform::StartupPhase::Earliest, "RenderComponentTypes",
+                                Platform::RenderComponentTypes::Register);
     Platform::StartupHooks::Add(Platform::StartupPhase::Earliest, "KvComponentTypes", KvComponentTypes::Register);
     Platform::StartupHooks::Add(Platform::StartupPhase::Earliest, "VehicleComponentTypes",
                                 Bentfold::Vehicles::VehicleComponentTypes::Register);

@@ -14,6 +14,7 @@
 #include "platform/files/Folder.h"
 #include "platform/files/Preferences.h"
 #include "platform/physics/PhysicsComponentTypes.h"
+#include "platform/render/RenderComponentTypes.h"
 #include "runtime/components/KvComponentTypes.h"
 
 namespace GameplayTest {
@@ -21,6 +22,7 @@ namespace GameplayTest {
 // Every component type the shipped scenes and car templates name, as the program registers them.
 inline void RegisterComponentTypes() {
     Platform::PhysicsComponentTypes::Register();
+    Platform::RenderComponentTypes::Register();
     KvComponentTypes::Register();
     Bentfold::Vehicles::VehicleComponentTypes::Register();
     Bentfold::Gameplay::GameplayComponentTypes::Register();

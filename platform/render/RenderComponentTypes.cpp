@@ -1,0 +1,14 @@
+#include "platform/render/RenderComponentTypes.h"
+
+#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/scene/ComponentRegistry.h"
+
+namespace Platform {
+
+void RenderComponentTypes::Register() {
+    ComponentRegistry::Register<MeshFilter>("MeshFilter");
+    ComponentRegistry::Register<MeshRenderer>("MeshRenderer");
+}
+
+} // namespace Platform
