@@ -3,7 +3,6 @@
 #include "game/gameplay/boot/Bootstrapper.h"
 #include "game/gameplay/stage/GarageSpot.h"
 #include "game/gameplay/stage/StageDressing.h"
-#include "game/vehicles/paint/VehiclePaint.h"
 #include "platform/scene/ComponentRegistry.h"
 
 namespace Bentfold::Gameplay {
@@ -12,8 +11,6 @@ void GameplayComponentTypes::Register() {
     Platform::ComponentRegistry::Register<Bootstrapper>("Bootstrapper");
     Platform::ComponentRegistry::Register<StageDressing>("StageDressing");
     Platform::ComponentRegistry::Register<GarageSpot>("GarageSpot");
-    // Car templates name it; registering it again where the vehicle types are named replaces this.
-    Platform::ComponentRegistry::Register<Vehicles::VehiclePaint>("VehiclePaint");
 }
 
 } // namespace Bentfold::Gameplay

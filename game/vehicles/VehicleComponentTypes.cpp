@@ -8,6 +8,7 @@
 #include "game/vehicles/VehicleTelemetry.h"
 #include "game/vehicles/WaterVolume.h"
 #include "game/vehicles/WheelSkid.h"
+#include "game/vehicles/paint/VehiclePaint.h"
 #include "game/vehicles/tuning/VehicleTuning.h"
 #include "platform/scene/ComponentRegistry.h"
 
@@ -23,6 +24,7 @@ void VehicleComponentTypes::Register() {
     Platform::ComponentRegistry::Register<WaterVolume>("WaterVolume");
     Platform::ComponentRegistry::Register<PropSwing>("PropSwing");
     Platform::ComponentRegistry::Register<VehicleTuning>("VehicleTuning");
+    Platform::ComponentRegistry::Register<VehiclePaint>("VehiclePaint");
 }
 
 } // namespace Bentfold::Vehicles
