@@ -37,7 +37,7 @@ bool HasDisplay() {
 }
 
 void AddStartupHooks() {
-    // Scene and template files can hold the physics and game components from the first scene on.
+    // Scene and template files can hold the physics, rendering and game components from the first scene on.
     Platform::StartupHooks::Add(Platform::StartupPhase::Earliest, "PhysicsComponentTypes",
                                 Platform::PhysicsComponentTypes::Register);
     Platform::StartupHooks::Add(Platform::StartupPhase::Earliest, "RenderComponentTypes",

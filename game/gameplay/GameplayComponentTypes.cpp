@@ -6,7 +6,6 @@
 #include "game/gameplay/session/GameSession.h"
 #include "game/gameplay/stage/GarageSpot.h"
 #include "game/gameplay/stage/StageDressing.h"
-#include "game/vehicles/paint/VehiclePaint.h"
 #include "platform/scene/ComponentRegistry.h"
 
 namespace Bentfold::Gameplay {
@@ -18,8 +17,6 @@ void GameplayComponentTypes::Register() {
     Platform::ComponentRegistry::Register<VehicleCamera>("VehicleCamera");
     Platform::ComponentRegistry::Register<PlayerDriver>("PlayerDriver");
     Platform::ComponentRegistry::Register<GarageSpot>("GarageSpot");
-    // Car templates name it; registering it again where the vehicle types are named replaces this.
-    Platform::ComponentRegistry::Register<Vehicles::VehiclePaint>("VehiclePaint");
 }
 
 } // namespace Bentfold::Gameplay

@@ -13,6 +13,7 @@
 #include "game/vehicles/cockpit/SteeringWheelVisual.h"
 #include "game/vehicles/cockpit/VehicleCameraAnchors.h"
 #include "game/vehicles/lights/VehicleLights.h"
+#include "game/vehicles/paint/VehiclePaint.h"
 #include "game/vehicles/tuning/VehicleTuning.h"
 #include "platform/scene/ComponentRegistry.h"
 
@@ -33,6 +34,7 @@ void VehicleComponentTypes::Register() {
     Platform::ComponentRegistry::Register<VehicleBucket>("VehicleBucket");
     Platform::ComponentRegistry::Register<VehicleCameraAnchors>("VehicleCameraAnchors");
     Platform::ComponentRegistry::Register<VehicleTuning>("VehicleTuning");
+    Platform::ComponentRegistry::Register<VehiclePaint>("VehiclePaint");
 }
 
 } // namespace Bentfold::Vehicles

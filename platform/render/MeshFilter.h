@@ -16,6 +16,10 @@ public:
     // The object's own copy of the mesh (see MeshSlot).
     std::shared_ptr<Mesh> mesh() { return m_slot.own(); }
 
+protected:
+    // "m_mesh": the path of a mesh resource (see MeshAsset).
+    void ReadSettings(const SettingsReader& _settings) override;
+
 private:
     MeshSlot m_slot;
 };

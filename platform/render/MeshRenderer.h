@@ -8,6 +8,11 @@ namespace Platform {
 class MeshRenderer final : public Renderer {
 public:
     std::shared_ptr<Mesh> renderMesh() const override;
+
+protected:
+    // "m_materials": one entry per slot, {"name", "shader" (by default "Bentfold/Lit"),
+    // "color" (RGBA, the "_BaseColor"), "properties" (floats by name)}.
+    void ReadSettings(const SettingsReader& _settings) override;
 };
 
 } // namespace Platform

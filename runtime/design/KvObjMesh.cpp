@@ -1,27 +1,13 @@
 #include "runtime/design/KvObjMesh.h"
 
-#include <tiny_obj_loader.h>
-
 #include <cmath>
 #include <vector>
 
+#include "platform/render/ObjText.h"
+
 std::optional<Platform::Mesh> KvObjMesh::Read(std::string_view _text, std::string& _error) {
-    if (_text.size() > MaxBytes) {
-        _error =
-            "it has " + std::to_string(_text.size()) + " bytes, more than the " + std::to_string(MaxBytes) + " allowed";
-        return std::nullopt;
-    }
-    tinyobj::ObjReaderConfig config;
-    config.triangulate = true;
-    config.vertex_color = false;
     tinyobj::ObjReader reader;
-    // No material text: mtllib lines are ignored, so nothing else is opened.
-    if (!reader.ParseFromString(std::string(_text), std::string(), config)) {
-        std::string reason = reader.Error();
-        while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) reason.pop_back();
-        _error = "it is not an OBJ mesh" + (reason.empty() ? std::string() : " (" + reason + ")");
-        return std::nullopt;
-    }
+    if (!Platform::ObjText::Parse(_text, MaxBytes, reader, _error)) return std::nullopt;
 
     const std::vector<tinyobj::real_t>& coordinates = reader.GetAttrib().vertices;
     const std::size_t vertexCount = coordinates.size() / 3;

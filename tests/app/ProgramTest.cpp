@@ -76,6 +76,15 @@ TEST_P(ProgramTest, BootsIntoTheGarageSavesAndDraws) {
     const Platform::Image::Pixel top = shot->GetPixel(size.width / 2, size.height / 10);
     const Platform::Image::Pixel bottom = shot->GetPixel(size.width / 2, size.height * 9 / 10);
     EXPECT_NE(top.r + top.g + top.b, bottom.r + bottom.g + bottom.b);
+    // The car is in the picture: its red paint covers a good part of it (nothing else in the garage is red).
+    int painted = 0;
+    for (int y = 0; y < size.height; y += 4) {
+        for (int x = 0; x < size.width; x += 4) {
+            const Platform::Image::Pixel pixel = shot->GetPixel(x, y);
+            if (pixel.r > 2 * pixel.g && pixel.r > 2 * pixel.b) ++painted;
+        }
+    }
+    EXPECT_GT(painted, (size.width / 4) * (size.height / 4) / 50);
     Platform::Files::CreateFolder(BENTFOLD_SCREENSHOT_DIR);
     EXPECT_TRUE(shot->WritePng(std::string(BENTFOLD_SCREENSHOT_DIR) + "/garage-" + std::to_string(size.width) + "x" +
                                std::to_string(size.height) + ".png"));

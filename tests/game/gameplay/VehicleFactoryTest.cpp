@@ -57,7 +57,7 @@ protected:
 // below (inactive, as the sets not chosen are stored), and two engines; stock is
 // the road set and the first engine.
 constexpr const char* BoxCar = R"({"name": "BoxCar", "components": [
-    {"type": "VehicleController", "m_isProp": true},
+    {"type": "VehicleController", "m_isProp": true}, {"type": "AwakeProbe"},
     {"type": "VehicleTuning", "m_wheelSets": ["Road", "Offroad"], "m_wheelSetNames": ["Road", "Offroad"],
      "m_engines": [{"displayName": "Small", "power": 60}, {"displayName": "Big", "power": 150}]}],
   "children": [
@@ -95,6 +95,15 @@ public:
     }
 };
 
+// Where the car was when its components woke: they must not start before it is set down.
+class AwakeProbe : public Platform::Component {
+public:
+    static inline std::vector<Vec3> s_woke;
+
+protected:
+    void Awake() override { s_woke.push_back(transform().position()); }
+};
+
 class Host : public Platform::Component {};
 
 class VehicleFactoryTest : public GameplayTest::Fixture {
@@ -115,6 +124,8 @@ protected:
         Vehicles::VehicleComponentTypes::Register();
         GameplayComponentTypes::Register();
         Platform::ComponentRegistry::Register<TestCube>("TestCube");
+        Platform::ComponentRegistry::Register<AwakeProbe>("AwakeProbe");
+        AwakeProbe::s_woke.clear();
         runner = std::make_unique<Platform::HeadlessRunner>(0.02);
 
         VehicleDefinition box;
@@ -240,6 +251,9 @@ TEST_F(VehicleFactoryTest, TheSavedTuningIsAppliedBeforeTheCarIsSetDownAndComesA
     EXPECT_FLOAT_EQ(car->GetComponent<VehicleController>()->drivetrain().enginePower, 150.0f);
     // Only the offroad set counted: it reaches 0.9 m below the origin.
     EXPECT_NEAR(car->transform().position().y - 0.9f, 0.12f, 1e-4f);
+    // Its components woke once, where it was set down.
+    ASSERT_EQ(AwakeProbe::s_woke.size(), 1u);
+    EXPECT_EQ(AwakeProbe::s_woke[0], car->transform().position());
     EXPECT_NE(car->GetComponent<Vehicles::VehicleTelemetry>(), nullptr);
 
     // Without the player's record the car keeps its template's tuning.
