@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "game/vehicles/EngineEvent.h"
+#include "game/vehicles/IEngineSounds.h"
 #include "game/vehicles/ImpactLevel.h"
 #include "platform/base/Event.h"
 #include "platform/scene/Component.h"
@@ -23,7 +24,7 @@ class VehicleDamage;
 // engine's start, stop and gear shifts on the effects source; a looping reverse sound while
 // reversing; crash sounds by impact level and the sound of breaking lamps on the impact source.
 // Sits beside the car's VehicleController (and VehicleDamage, for the crashes).
-class VehicleAudio final : public Platform::Component {
+class VehicleAudio final : public Platform::Component, public IEngineSounds {
 public:
     // The engine loop's pitch never goes outside these while the engine runs.
     static constexpr float MinPitch = 0.35f;
@@ -62,7 +63,7 @@ public:
     // Each clip given replaces the stored one (none keeps it); the start clip's length becomes
     // the controller's start delay, and the engine source changes to the loop, playing on.
     void SetEngineClips(std::shared_ptr<Platform::AudioClip> _loop, std::shared_ptr<Platform::AudioClip> _start,
-                        std::shared_ptr<Platform::AudioClip> _stop);
+                        std::shared_ptr<Platform::AudioClip> _stop) override;
     void SetEffectClips(std::shared_ptr<Platform::AudioClip> _shift, std::shared_ptr<Platform::AudioClip> _reverse);
     void SetImpactClips(std::shared_ptr<Platform::AudioClip> _weak, std::shared_ptr<Platform::AudioClip> _medium,
                         std::shared_ptr<Platform::AudioClip> _strong, std::shared_ptr<Platform::AudioClip> _lights);

@@ -3,7 +3,7 @@
 #include "game/vehicles/IEngineSounds.h"
 #include "game/vehicles/VehicleController.h"
 #include "platform/audio/AudioClip.h"
-#include "platform/files/Folder.h"
+#include "platform/audio/AudioResources.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SettingsReader.h"
 
@@ -17,8 +17,7 @@ bool InRange(int _index, size_t _count) { return _index >= 0 && size_t(_index) <
 // and none with a warning for one that names no sound file.
 std::shared_ptr<Platform::AudioClip> Clip(const Platform::SettingsReader& _settings, const std::string& _path) {
     if (_path.empty()) return nullptr;
-    const std::optional<std::string> file = Platform::Folder::Content().Find("resources/" + _path);
-    std::shared_ptr<Platform::AudioClip> clip = file ? Platform::AudioClip::LoadWav(*file) : nullptr;
+    std::shared_ptr<Platform::AudioClip> clip = Platform::AudioResources::Load(_path);
     if (!clip) _settings.Warn("m_engines", "names no sound \"" + _path + "\"");
     return clip;
 }
