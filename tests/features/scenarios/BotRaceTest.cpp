@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "ScenarioScene.h"
+#include "features/scenarios/bots/BotDriver.h"
+#include "features/scenarios/bots/ScenarioBots.h"
+#include "features/scenarios/data/ScenarioStage.h"
+#include "platform/base/Scalar.h"
+
+// Bots of the first car racing on a stadium loop laid on the test ground: two
+// 40 m straights joined by half circles of 16 m, driven clockwise seen from
+// above, the start on the left straight heading +z.
+namespace ScenarioTest {
+
+using Bentfold::Scenarios::BotDriver;
+using Bentfold::Scenarios::ScenarioBots;
+using Bentfold::Scenarios::ScenarioStage;
+using Platform::Vec3;
+
+namespace {
+
+constexpr float Radius = 16.0f;
+constexpr float Bottom = -200.0f;
+constexpr float Top = -160.0f;
+// The first car holds little in bends as yet (about 1 m/s^2 at 12 km/h):
+// the bots plan with that and keep below 16 km/h at skill 1, whatever its top speed.
+constexpr float CarGrip = 1.0f;
+constexpr float CarCornerKmh = 10.0f;
+constexpr float CarTopKmh = 16.0f;
+
+std::vector<Vec3> Stadium() {
+    std::vector<Vec3> path;
+    for (float z = Bottom; z < Top; z += 4.0f) path.push_back({-Radius, 0.0f, z});
+    for (int k = 0; k < 12; ++k) {
+        const float t = static_cast<float>(k) * 15.0f * Platform::Deg2Rad;
+        path.push_back({-Radius * std::cos(t), 0.0f, Top + Radius * std::sin(t)});
+    }
+    for (float z = Top; z > Bottom; z -= 4.0f) path.push_back({Radius, 0.0f, z});
+    for (int k = 0; k < 12; ++k) {
+        const float t = static_cast<float>(k) * 15.0f * Platform::Deg2Rad;
+        path.push_back({Radius * std::cos(t), 0.0f, Bottom - Radius * std::sin(t)});
+    }
+    return path;
+}
+
+// Metres from the loop's centre line, horizontally.
+float OffTheLoop(Vec3 _p) {
+    if (_p.z > Top) return std::abs(std::hypot(_p.x, _p.z - Top) - Radius);
+    if (_p.z < Bottom) return std::abs(std::hypot(_p.x, _p.z - Bottom) - Radius);
+    return std::abs(std::abs(_p.x) - Radius);
+}
+
+ScenarioStage RaceStage(int _bots) {
+    ScenarioStage stage;
+    stage.id = "test_race";
+    stage.type = Bentfold::Scenarios::ScenarioType::Race;
+    stage.path = Stadium();
+    stage.loop = true;
+    stage.laps = 1;
+    stage.start = {-Radius, 0.0f, Bottom};
+    stage.bots = _bots;
+    stage.botVehicle = "direda_zizi";
+    stage.botConfiguration = "hatchback";
+    stage.botSkill = 1.0f;
+    return stage;
+}
+
+} // namespace
+
+class BotRace : public ScenarioScene {
+protected:
+    // The bots once their cars are there.
+    std::vector<BotDriver*> Arrive(ScenarioBots& _bots, int _count) {
+        for (int i = 0; i < 10 && static_cast<int>(_bots.bots().size()) < _count; ++i) Frames(1);
+        EXPECT_EQ(static_cast<int>(_bots.bots().size()), _count);
+        return _bots.bots();
+    }
+};
+
+TEST_F(BotRace, TheGridStaggersTheBotsBehindTheStartOnTheGround) {
+    ScenarioStage stage = RaceStage(5);
+    stage.start = {0.0f, 5.0f, -100.0f};
+    stage.startYaw = 90.0f;
+    ScenarioBots bots(stage, session->Extras());
+    bots.SpawnBots();
+    ASSERT_EQ(session->vehicleRequests.size(), 5u);
+    const float backs[5] = {4.0f, 8.0f, 12.0f, 16.0f, 20.0f};
+    for (size_t i = 0; i < 5; ++i) {
+        const TestSession::VehicleRequest& request = session->vehicleRequests[i];
+        EXPECT_EQ(request.vehicle, "direda_zizi");
+        EXPECT_EQ(request.configuration, "hatchback");
+        // Heading +x: right is -z; the ground ray finds the floor under the start's height.
+        const float side = i % 2 == 0 ? 1.0f : -1.0f;
+        EXPECT_NEAR(request.position.x, -backs[i], 1e-4f) << i;
+        EXPECT_NEAR(request.position.z, -100.0f - 3.6f * side, 1e-4f) << i;
+        EXPECT_NEAR(request.position.y, 0.6f, 1e-4f) << i;
+        const Vec3 forward = request.rotation * Vec3{0.0f, 0.0f, 1.0f};
+        EXPECT_NEAR(forward.x, 1.0f, 1e-5f);
+    }
+    const std::vector<BotDriver*> racers = Arrive(bots, 5);
+    ASSERT_EQ(racers.size(), 5u);
+    const float skills[5] = {1.0f, 0.96f, 0.92f, 0.88f, 0.84f};
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_NEAR(racers[i]->skill, skills[i], 1e-6f);
+        EXPECT_EQ(racers[i]->lane, i % 2 == 0 ? 2.6f : -2.6f);
+        EXPECT_TRUE(racers[i]->hold) << "the race starts in its countdown";
+        EXPECT_TRUE(racers[i]->vehicle()->controlled);
+        ASSERT_TRUE(racers[i]->tracker);
+        EXPECT_EQ(racers[i]->tracker->index(), 0);
+    }
+
+    // Without ground under it a bot stands at the start's height.
+    EXPECT_EQ(ScenarioBots::Ground({500.0f, 5.0f, 0.0f}, 5.0f), 5.0f);
+    EXPECT_NEAR(ScenarioBots::Ground({0.0f, 5.0f, 0.0f}, 5.0f), 0.0f, 1e-4f);
+}
+
+TEST_F(BotRace, NoBotsWithoutACarOrAPath) {
+    ScenarioStage stage = RaceStage(3);
+    stage.botVehicle.clear();
+    ScenarioBots withoutCar(stage, session->Extras());
+    withoutCar.SpawnBots();
+    stage = RaceStage(3);
+    stage.path.resize(1);
+    ScenarioBots withoutPath(stage, session->Extras());
+    withoutPath.SpawnBots();
+    EXPECT_TRUE(session->vehicleRequests.empty());
+
+    // A car that does not come leaves the race a racer short.
+    session->makeVehicle = [](const TestSession::VehicleRequest&) { return nullptr; };
+    stage = RaceStage(2);
+    ScenarioBots refused(stage, session->Extras());
+    refused.SpawnBots();
+    Frames(2);
+    EXPECT_EQ(session->vehicleRequests.size(), 2u);
+    EXPECT_TRUE(refused.bots().empty());
+}
+
+TEST_F(BotRace, ThreeSkillsDriveALapOnTheRoadAndFinishInOrder) {
+    const ScenarioStage stage = RaceStage(3);
+    ScenarioBots bots(stage, session->Extras());
+    bots.SpawnBots();
+    std::vector<BotDriver*> racers = Arrive(bots, 3);
+    ASSERT_EQ(racers.size(), 3u);
+    const float skills[3] = {1.2f, 0.85f, 0.5f};
+    for (size_t i = 0; i < 3; ++i) {
+        racers[i]->skill = skills[i];
+        racers[i]->grip = CarGrip;
+        racers[i]->minCornerKmh = CarCornerKmh;
+        racers[i]->maxSpeedKmh = CarTopKmh;
+    }
+    std::vector<Platform::Ptr<BotDriver>> watched(racers.begin(), racers.end());
+
+    // The countdown: held bots settle on the grid and stay there.
+    Seconds(0.5);
+    std::vector<Vec3> grid;
+    for (BotDriver* bot : racers) grid.push_back(bot->transform().position());
+    Seconds(1.0);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_LT(Platform::Distance(racers[i]->transform().position(), grid[i]), 0.5f) << "held bot " << i << " moved";
+        EXPECT_TRUE(racers[i]->vehicle()->input.handbrake);
+    }
+    bots.Hold(false);
+
+    std::vector<BotDriver*> finishing;
+    float farthest = 0.0f, lowest = 1e9f, widest = 0.0f;
+    const float limit = Platform::Time::time() + 150.0f;
+    while (static_cast<int>(finishing.size()) < 3 && Platform::Time::time() < limit) {
+        Frames(std::getenv("BOT_TRACE") ? 1 : 10);
+        bots.UpdateBots();
+        for (size_t i = 0; i < 3; ++i) {
+            BotDriver* bot = watched[i].get();
+            ASSERT_NE(bot, nullptr) << "bot " << i << " was re-spawned";
+            const Vec3 p = bot->transform().position();
+            // From the grid onto the loop first.
+            if (bot->tracker->index() > 0 || bot->tracker->lap() > 0) farthest = std::max(farthest, OffTheLoop(p));
+            lowest = std::min(lowest, p.y);
+            widest = std::max(widest, std::abs(p.x));
+            if (std::getenv("BOT_TRACE") && Platform::Time::frameCount() % 10 == 0)
+                std::printf("t=%.1f bot %zu p=(%.1f %.1f %.1f) v=%.1f i=%d lap=%d d=%.1f thr=%.2f st=%.2f up=%.2f\n",
+                            Platform::Time::time(), i, p.x, p.y, p.z, bot->vehicle()->speedKmh(), bot->tracker->index(),
+                            bot->tracker->lap(), bot->tracker->distanceToPath(), bot->vehicle()->input.throttle,
+                            bot->vehicle()->input.steer, bot->transform().up().y);
+            if (bot->finished && std::find(finishing.begin(), finishing.end(), bot) == finishing.end())
+                finishing.push_back(bot);
+        }
+    }
+    std::printf("lap done in %.1f s; farthest from the path %.1f m, lowest %.2f m, widest |x| %.1f m\n",
+                Platform::Time::time() - (limit - 150.0f), farthest, lowest, widest);
+    ASSERT_EQ(finishing.size(), 3u) << "not every bot finished its lap";
+    EXPECT_LT(farthest, 6.0f) << "a bot left the road";
+    EXPECT_LT(widest, 26.0f);
+    EXPECT_GT(lowest, -0.3f);
+    EXPECT_EQ(session->vehicleRequests.size(), 3u) << "no bot needed a re-spawn";
+    ASSERT_EQ(bots.finishedCount(), 3);
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(bots.finishedBots()[i].get(), finishing[i]);
+    for (BotDriver* bot : finishing) EXPECT_GE(bot->tracker->lap(), 1);
+
+    // Finished bots brake and stay finished.
+    Seconds(4.0);
+    bots.UpdateBots();
+    EXPECT_EQ(bots.finishedCount(), 3);
+    for (BotDriver* bot : finishing) {
+        EXPECT_TRUE(bot->vehicle()->input.handbrake);
+        EXPECT_LT(bot->vehicle()->speedKmh(), 3.0f);
+    }
+}
+
+} // namespace ScenarioTest
