@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
+#include <string>
 #include <vector>
 
 #include "ScenarioScene.h"
@@ -11,6 +13,7 @@
 #include "features/scenarios/bots/ScenarioBots.h"
 #include "features/scenarios/data/ScenarioStage.h"
 #include "platform/base/Scalar.h"
+#include "runtime/components/KvPhysicsServices.h"
 
 // Bots of the first car racing on a stadium loop laid on the test ground: two
 // 40 m straights joined by half circles of 16 m, driven clockwise seen from
@@ -208,6 +211,153 @@ TEST_F(BotRace, ThreeSkillsDriveALapOnTheRoadAndFinishInOrder) {
         EXPECT_TRUE(bot->vehicle()->input.handbrake);
         EXPECT_LT(bot->vehicle()->speedKmh(), 3.0f);
     }
+}
+
+TEST_F(BotRace, AHeldBotBrakesWithTheHandbrake) {
+    const ScenarioStage stage = RaceStage(1);
+    ScenarioBots bots(stage, session->Extras());
+    bots.SpawnBots();
+    BotDriver* bot = Arrive(bots, 1).front();
+    Seconds(0.5);
+    EXPECT_EQ(bot->vehicle()->input.throttle, 0.0f) << "a bot at rest holds without braking";
+    EXPECT_TRUE(bot->vehicle()->input.handbrake);
+    Bentfold::Vehicles::VehicleController& car = *bot->vehicle();
+    const Vec3 push{0.0f, 0.0f, 4.0f};
+    car.frame()->AddRigidVelocity(push, {}, car.transform().position());
+    for (const auto& wheel : car.wheels())
+        wheel->attachedBody()->AddRigidVelocity(push, {}, car.transform().position());
+    Frames(3);
+    ASSERT_GT(car.speedKmh(), 2.0f);
+    EXPECT_EQ(car.input.throttle, -1.0f);
+    EXPECT_EQ(car.input.steer, 0.0f);
+    EXPECT_TRUE(car.input.handbrake);
+    EXPECT_TRUE(car.input.directThrottle);
+}
+
+TEST_F(BotRace, AnOverturnedBotIsRespawnedOnThePathAndGetsTheCooldown) {
+    // The first car comes down on its roof.
+    session->makeVehicle = [this](const TestSession::VehicleRequest& _request) {
+        const bool first = session->vehicleRequests.size() == 1;
+        const Platform::Quat roof = first ? Platform::Quat::Euler(0.0f, 0.0f, 180.0f) : Platform::Quat::Identity();
+        return &Car().Instantiate(_request.position + Vec3{0.0f, first ? 1.5f : 0.0f, 0.0f}, _request.rotation * roof);
+    };
+    const ScenarioStage stage = RaceStage(1);
+    ScenarioBots bots(stage, session->Extras());
+    bots.Hold(false);
+    bots.SpawnBots();
+    BotDriver* flipped = Arrive(bots, 1).front();
+    flipped->skill = 0.7f;
+    flipped->lane = -1.5f;
+    const float start = Platform::Time::time();
+    while (session->vehicleRequests.size() < 2 && Platform::Time::time() - start < 6.0f) Frames(1);
+    ASSERT_EQ(session->vehicleRequests.size(), 2u) << "the overturned bot asked for no re-spawn";
+    const float asked = Platform::Time::time() - start;
+    EXPECT_GT(asked, 2.5f);
+    EXPECT_LT(asked, 4.5f);
+    EXPECT_EQ(session->destroyed, 1) << "the old car is released";
+    EXPECT_TRUE(bots.bots().empty()) << "the old bot leaves the race at once";
+
+    // At the path point it had reached, 1.2 m up, facing along the path.
+    const TestSession::VehicleRequest& respawn = session->vehicleRequests[1];
+    const Vec3 expected = stage.path[0] + Vec3{0.0f, 1.2f, 0.0f};
+    EXPECT_NEAR(Platform::Distance(respawn.position, expected), 0.0f, 1e-4f);
+    const Vec3 facing = respawn.rotation * Vec3{0.0f, 0.0f, 1.0f};
+    EXPECT_NEAR(facing.z, 1.0f, 1e-5f);
+    Frames(1);
+    const std::vector<BotDriver*> after = bots.bots();
+    ASSERT_EQ(after.size(), 1u);
+    BotDriver* fresh = after.front();
+    EXPECT_NE(fresh, flipped);
+    EXPECT_EQ(fresh->skill, 0.7f);
+    EXPECT_EQ(fresh->lane, -1.5f);
+    EXPECT_FALSE(fresh->hold);
+    EXPECT_EQ(fresh->tracker->index(), 0);
+    const float mark = bots.RespawnMark(*fresh);
+    EXPECT_EQ(mark, Platform::Time::time()) << "the mark is set when the new car arrives";
+
+    // Within the cooldown its requests are ignored; after it, it is re-spawned again.
+    Seconds(3.5);
+    fresh->needsRespawn.Raise(*fresh);
+    EXPECT_EQ(session->vehicleRequests.size(), 2u);
+    Seconds(0.6);
+    fresh->needsRespawn.Raise(*fresh);
+    EXPECT_EQ(session->vehicleRequests.size(), 3u);
+}
+
+TEST_F(BotRace, EachOfTwoBotsRespawnedAtOnceGetsItsOwnCooldown) {
+    const ScenarioStage stage = RaceStage(2);
+    ScenarioBots bots(stage, session->Extras());
+    bots.SpawnBots();
+    std::vector<BotDriver*> racers = Arrive(bots, 2);
+    ASSERT_EQ(racers.size(), 2u);
+    racers[0]->needsRespawn.Raise(*racers[0]);
+    racers[1]->needsRespawn.Raise(*racers[1]);
+    ASSERT_EQ(session->vehicleRequests.size(), 4u);
+    Frames(1);
+    const std::vector<BotDriver*> fresh = bots.bots();
+    ASSERT_EQ(fresh.size(), 2u);
+    for (BotDriver* bot : fresh) {
+        EXPECT_EQ(bots.RespawnMark(*bot), Platform::Time::time());
+        EXPECT_TRUE(bot->hold) << "a bot re-spawned in the countdown is held";
+        bot->needsRespawn.Raise(*bot);
+    }
+    EXPECT_EQ(session->vehicleRequests.size(), 4u) << "both are within their cooldown";
+}
+
+TEST_F(BotRace, ABotWithoutProgressForEightSecondsAsksForARespawn) {
+    const ScenarioStage stage = RaceStage(1);
+    ScenarioBots bots(stage, session->Extras());
+    bots.Hold(false);
+    bots.SpawnBots();
+    BotDriver* bot = Arrive(bots, 1).front();
+    // An engine without power: the bot tries, reverses, and stays where it is.
+    bot->vehicle()->SetEnginePower(0.0f);
+    const float start = Platform::Time::time();
+    while (session->vehicleRequests.size() < 2 && Platform::Time::time() - start < 12.0f) Frames(5);
+    ASSERT_EQ(session->vehicleRequests.size(), 2u);
+    const float asked = Platform::Time::time() - start;
+    EXPECT_GT(asked, 7.9f);
+    EXPECT_LT(asked, 8.3f);
+}
+
+TEST(BotDriver, SafeSpeedFollowsTheBendsAhead) {
+    // _straight segments of _length along +z, then two turned by _turn radians.
+    const auto bend = [](int _straight, float _turn, float _length = 10.0f) {
+        std::vector<Vec3> path;
+        for (int i = 0; i <= _straight; ++i) path.push_back({0.0f, 0.0f, _length * static_cast<float>(i)});
+        const Vec3 turned{std::sin(_turn), 0.0f, std::cos(_turn)};
+        path.push_back(path.back() + turned * _length);
+        path.push_back(path.back() + turned * _length);
+        return path;
+    };
+    const float largest = std::numeric_limits<float>::max();
+    struct Case {
+        std::string name;
+        std::vector<Vec3> path;
+        float skill;
+        float kmh;
+    };
+    const std::vector<Case> cases = {
+        // r = 20 m, vBend^2 = 5.25 * 20, 4 m to brake in.
+        {"a bend 10 m ahead", bend(1, 0.5f), 0.85f, std::sqrt(105.0f + 2.0f * 6.5f * 4.0f) * 3.6f},
+        {"the same bend 50 m ahead", bend(5, 0.5f), 0.85f, std::sqrt(105.0f + 2.0f * 6.5f * 44.0f) * 3.6f},
+        {"grip falls to 70 % at skill 0.5", bend(1, 0.5f), 0.5f, std::sqrt(4.2f * 20.0f + 52.0f) * 3.6f},
+        {"and rises to 105 % at 1.2 and above", bend(1, 0.5f), 2.0f, std::sqrt(6.3f * 20.0f + 52.0f) * 3.6f},
+        {"a close hairpin is held at the floor", bend(1, 3.0f, 5.0f), 0.85f, 32.0f * 0.7f},
+        {"no bend, no limit", bend(3, 0.0f), 0.85f, largest},
+        {"a bend beyond 160 m does not count", bend(17, 0.5f), 0.85f, largest},
+    };
+    Platform::GameObject& object = Platform::GameObject::Create("Bot");
+    for (const Case& c : cases) {
+        BotDriver& bot = object.AddComponent<BotDriver>();
+        bot.Init(c.path, false, 0, 0);
+        bot.skill = c.skill;
+        if (c.kmh == largest)
+            EXPECT_EQ(bot.SafeSpeedKmh(), largest) << c.name;
+        else
+            EXPECT_NEAR(bot.SafeSpeedKmh(), c.kmh, 0.01f) << c.name;
+    }
+    EXPECT_NEAR(cases[0].kmh, 45.1f, 0.05f);
 }
 
 } // namespace ScenarioTest
