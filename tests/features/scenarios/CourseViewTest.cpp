@@ -7,6 +7,7 @@
 #include "features/scenarios/course/CourseView.h"
 #include "features/scenarios/data/ScenarioCatalog.h"
 #include "platform/base/Log.h"
+#include "platform/files/Folder.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
@@ -227,4 +228,24 @@ TEST(CourseView, CourseMaterialsAreColoursAndAnUnreadableOneIsNamed) {
     ASSERT_TRUE(next);
     EXPECT_NEAR(next->color().r, 1.0f, 1e-6f);
     EXPECT_NEAR(next->color().g, 176.0f / 255.0f, 1e-6f);
+}
+
+TEST(CourseView, TheCommittedCatalogGivesEveryMarkerItsMaterial) {
+    Platform::Folder::Content().SetPath(BENTFOLD_CONTENT_SOURCE);
+    Platform::LogCapture capture;
+    const std::shared_ptr<ScenarioCatalog> catalog = ScenarioCatalog::Load();
+    ASSERT_TRUE(catalog);
+    CourseView view(*catalog);
+    EXPECT_TRUE(capture.lines().empty());
+    view.AddGate({0, 0, 0}, {0, 0, 1}, 10.0f, false);
+    view.AddGate({0, 0, 50}, {0, 0, 1}, 10.0f, true);
+    view.AddZone({0, 0, 0}, 12.0f, 2.2f);
+    view.SetNext(0);
+    const std::vector<Platform::GameObject*> gate = Parts(*view.gate(0)), finish = Parts(*view.gate(1));
+    EXPECT_EQ(Colour(*gate[0]), "gateNextMaterial");
+    EXPECT_EQ(Colour(*finish[0]), "gateMaterial");
+    EXPECT_EQ(Colour(*finish[2]), "finishMaterial");
+    EXPECT_EQ(Colour(*view.beam()), "beamMaterial");
+    EXPECT_EQ(Colour(*view.root()->children()[2]), "zoneMaterial");
+    Platform::Folder::Content().SetPath("");
 }
