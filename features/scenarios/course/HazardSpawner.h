@@ -58,7 +58,8 @@ public:
     };
 
     // A new spawner on the session's object for the stage's hazard rules, with
-    // their props from _props; null without a session. The stage must outlive it.
+    // their props from _props; null without a session. The stage and the prop
+    // catalog must outlive it (the content does).
     static HazardSpawner* Begin(const SessionExtras& _extras, const ScenarioStage& _stage,
                                 const Gameplay::PropCatalog& _props);
 
