@@ -143,8 +143,9 @@ TEST_F(BotRace, NoBotsWithoutACarOrAPath) {
     EXPECT_TRUE(refused.bots().empty());
 }
 
-TEST_F(BotRace, ThreeSkillsDriveALapOnTheRoadAndFinishInOrder) {
-    const ScenarioStage stage = RaceStage(3);
+TEST_F(BotRace, ThreeSkillsDriveTwoLapsOnTheRoadInTheirLanesAndFinishInOrder) {
+    ScenarioStage stage = RaceStage(3);
+    stage.laps = 2;
     ScenarioBots bots(stage, session->Extras());
     bots.SpawnBots();
     std::vector<BotDriver*> racers = Arrive(bots, 3);
@@ -171,7 +172,10 @@ TEST_F(BotRace, ThreeSkillsDriveALapOnTheRoadAndFinishInOrder) {
 
     std::vector<BotDriver*> finishing;
     float farthest = 0.0f, lowest = 1e9f, widest = 0.0f;
-    const float limit = Platform::Time::time() + 150.0f;
+    // Per bot, the sum and count of its offsets to the right of the path on the straights.
+    float offsets[3] = {0.0f, 0.0f, 0.0f};
+    int samples[3] = {0, 0, 0};
+    const float limit = Platform::Time::time() + 240.0f;
     while (static_cast<int>(finishing.size()) < 3 && Platform::Time::time() < limit) {
         Frames(std::getenv("BOT_TRACE") ? 1 : 10);
         bots.UpdateBots();
@@ -183,6 +187,13 @@ TEST_F(BotRace, ThreeSkillsDriveALapOnTheRoadAndFinishInOrder) {
             if (bot->tracker->index() > 0 || bot->tracker->lap() > 0) farthest = std::max(farthest, OffTheLoop(p));
             lowest = std::min(lowest, p.y);
             widest = std::max(widest, std::abs(p.x));
+            // The second half of each straight, once out of the bend before it.
+            const bool left = p.x < 0.0f, settled = left ? p.z > Bottom + 20.0f : p.z < Top - 20.0f;
+            if (bot->tracker->index() > 0 && settled && p.z > Bottom && p.z < Top) {
+                // Heading +z on the left straight (right is +x), -z on the right one.
+                offsets[i] += left ? p.x + Radius : Radius - p.x;
+                ++samples[i];
+            }
             if (std::getenv("BOT_TRACE") && Platform::Time::frameCount() % 10 == 0)
                 std::printf("t=%.1f bot %zu p=(%.1f %.1f %.1f) v=%.1f i=%d lap=%d d=%.1f thr=%.2f st=%.2f up=%.2f\n",
                             Platform::Time::time(), i, p.x, p.y, p.z, bot->vehicle()->speedKmh(), bot->tracker->index(),
@@ -192,16 +203,24 @@ TEST_F(BotRace, ThreeSkillsDriveALapOnTheRoadAndFinishInOrder) {
                 finishing.push_back(bot);
         }
     }
-    std::printf("lap done in %.1f s; farthest from the path %.1f m, lowest %.2f m, widest |x| %.1f m\n",
-                Platform::Time::time() - (limit - 150.0f), farthest, lowest, widest);
-    ASSERT_EQ(finishing.size(), 3u) << "not every bot finished its lap";
-    EXPECT_LT(farthest, 6.0f) << "a bot left the road";
+    std::printf("race done in %.1f s; farthest from the path %.1f m, lowest %.2f m, widest |x| %.1f m\n",
+                Platform::Time::time() - (limit - 240.0f), farthest, lowest, widest);
+    ASSERT_EQ(finishing.size(), 3u) << "not every bot finished its laps";
+    // The road: 8 m either side of the loop's centre line, on the floor.
+    EXPECT_LT(farthest, 8.0f) << "a bot left the road";
     EXPECT_LT(widest, 26.0f);
     EXPECT_GT(lowest, -0.3f);
     EXPECT_EQ(session->vehicleRequests.size(), 3u) << "no bot needed a re-spawn";
     ASSERT_EQ(bots.finishedCount(), 3);
     for (size_t i = 0; i < 3; ++i) EXPECT_EQ(bots.finishedBots()[i].get(), finishing[i]);
-    for (BotDriver* bot : finishing) EXPECT_GE(bot->tracker->lap(), 1);
+    for (BotDriver* bot : finishing) EXPECT_GE(bot->tracker->lap(), 2);
+    // Lanes: +2.6 m (right) for the first bot, -2.6 m for the second.
+    ASSERT_GT(samples[0], 0);
+    ASSERT_GT(samples[1], 0);
+    std::printf("mean offsets on the straights: %.2f, %.2f, %.2f m\n", offsets[0] / samples[0], offsets[1] / samples[1],
+                offsets[2] / std::max(1, samples[2]));
+    EXPECT_GT(offsets[0] / samples[0], 1.0f);
+    EXPECT_LT(offsets[1] / samples[1], -1.0f);
 
     // Finished bots brake and stay finished.
     Seconds(4.0);
