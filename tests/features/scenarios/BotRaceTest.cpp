@@ -339,6 +339,35 @@ TEST_F(BotRace, ABotWithoutProgressForEightSecondsAsksForARespawn) {
     EXPECT_LT(asked, 8.3f);
 }
 
+// Turning round takes the first car a while (it grips little): within the 8 s
+// a bot has before it asks for a re-spawn, it backs and turns towards the path.
+TEST_F(BotRace, ABotFacingAwayBacksRoundTowardsThePath) {
+    session->makeVehicle = [](const TestSession::VehicleRequest& _request) {
+        return &Car().Instantiate(_request.position, _request.rotation * Platform::Quat::Euler(0.0f, 180.0f, 0.0f));
+    };
+    const ScenarioStage stage = RaceStage(1);
+    ScenarioBots bots(stage, session->Extras());
+    bots.Hold(false);
+    bots.SpawnBots();
+    BotDriver* bot = Arrive(bots, 1).front();
+    bot->maxSpeedKmh = CarTopKmh;
+    bot->grip = CarGrip;
+    Seconds(0.3);
+    EXPECT_EQ(bot->vehicle()->input.throttle, -1.0f) << "the target is behind: it backs round";
+    const float backSteer = bot->vehicle()->input.steer;
+    EXPECT_NE(backSteer, 0.0f);
+    bool forwardAgain = false;
+    for (int i = 0; i < 60; ++i) {
+        Frames(10);
+        forwardAgain = forwardAgain || bot->vehicle()->input.throttle > 0.0f;
+    }
+    EXPECT_TRUE(forwardAgain) << "the reversal ends";
+    const Vec3 forward = bot->transform().forward();
+    std::printf("after 6 s the bot heads (%.2f, %.2f)\n", forward.x, forward.z);
+    EXPECT_GT(forward.z, -0.5f) << "it turned less than 60 degrees";
+    EXPECT_EQ(session->vehicleRequests.size(), 1u);
+}
+
 TEST(BotDriver, SafeSpeedFollowsTheBendsAhead) {
     // _straight segments of _length along +z, then two turned by _turn radians.
     const auto bend = [](int _straight, float _turn, float _length = 10.0f) {
