@@ -12,6 +12,7 @@
 #include "features/scenarios/bots/BotDriver.h"
 #include "features/scenarios/bots/ScenarioBots.h"
 #include "features/scenarios/data/ScenarioStage.h"
+#include "platform/base/Log.h"
 #include "platform/base/Scalar.h"
 #include "runtime/components/KvPhysicsServices.h"
 
@@ -337,6 +338,62 @@ TEST_F(BotRace, ABotWithoutProgressForEightSecondsAsksForARespawn) {
     const float asked = Platform::Time::time() - start;
     EXPECT_GT(asked, 7.9f);
     EXPECT_LT(asked, 8.3f);
+}
+
+// Cars without a body, moved by hand: the finish rules alone.
+TEST_F(BotRace, ABotFinishesAtTheEndOfAnOpenPathOrAfterItsLaps) {
+    Platform::LogCapture capture; // an inert car warns that it has no frame
+    session->makeVehicle = [](const TestSession::VehicleRequest& _request) {
+        Platform::GameObject& car = Platform::GameObject::Create("Inert");
+        car.transform().SetPositionAndRotation(_request.position, _request.rotation);
+        car.AddComponent<Bentfold::Vehicles::VehicleController>();
+        return &car;
+    };
+    ScenarioStage open = RaceStage(2);
+    open.loop = false;
+    ScenarioStage looped = RaceStage(1);
+    looped.laps = 0; // counts as one lap, as it does of the player
+    ScenarioBots openBots(open, session->Extras()), loopBots(looped, session->Extras());
+    openBots.Hold(false);
+    loopBots.Hold(false);
+    openBots.SpawnBots();
+    loopBots.SpawnBots();
+    Frames(2);
+    const std::vector<BotDriver*> runners = openBots.bots();
+    ASSERT_EQ(runners.size(), 2u);
+    BotDriver* lapper = loopBots.bots().front();
+    openBots.UpdateBots();
+    loopBots.UpdateBots();
+    EXPECT_EQ(openBots.finishedCount(), 0);
+    EXPECT_EQ(loopBots.finishedCount(), 0) << "laps 0 does not finish a bot at the start";
+
+    // The second bot reaches the end of the open path first, then the first one.
+    const std::vector<Vec3>& path = open.path;
+    const auto walk = [&](BotDriver& _bot, int _from, int _to) {
+        for (int i = _from; i <= _to; i += 5) {
+            _bot.transform().setPosition(path[static_cast<size_t>(i % path.size())]);
+            Frames(1);
+        }
+    };
+    const int last = static_cast<int>(path.size()) - 1;
+    walk(*runners[1], 0, last);
+    runners[1]->transform().setPosition(path.back());
+    Frames(1);
+    openBots.UpdateBots();
+    walk(*runners[0], 0, last);
+    runners[0]->transform().setPosition(path.back());
+    Frames(1);
+    openBots.UpdateBots();
+    ASSERT_EQ(openBots.finishedCount(), 2);
+    EXPECT_EQ(openBots.finishedBots()[0].get(), runners[1]);
+    EXPECT_EQ(openBots.finishedBots()[1].get(), runners[0]);
+    EXPECT_TRUE(runners[0]->finished);
+
+    walk(*lapper, 5, last + 6);
+    loopBots.UpdateBots();
+    EXPECT_EQ(lapper->tracker->lap(), 1);
+    ASSERT_EQ(loopBots.finishedCount(), 1);
+    EXPECT_TRUE(lapper->finished);
 }
 
 // Turning round takes the first car a while (it grips little): within the 8 s
