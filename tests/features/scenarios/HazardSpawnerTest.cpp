@@ -231,6 +231,23 @@ TEST_F(Hazards, HazardsAreLaunchedOnceAndKeptAtSpeed) {
     EXPECT_EQ(session->destroyed, 4);
 }
 
+TEST_F(Hazards, AKeptHazardWhoseSimulationBlowsUpIsRemoved) {
+    ScenarioHazard kept = Rule("tyre");
+    kept.position = {0.0f, 2.0f, 40.0f};
+    kept.launch = {0.0f, 0.0f, 5.0f};
+    kept.keepSpeed = 5.0f;
+    stage.hazards = {kept};
+    HazardSpawner& spawner = Begin();
+    Frames(3);
+    ASSERT_EQ(spawner.live().size(), 1u);
+    ASSERT_TRUE(spawner.live()[0]->body);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    Body(*spawner.live()[0]).AddRigidVelocity({nan, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+    Frames(3);
+    EXPECT_TRUE(spawner.live().empty()) << "its node velocities and its centre are no longer finite";
+    EXPECT_EQ(session->destroyed, 1);
+}
+
 TEST_F(Hazards, AnUnknownPropIsNamedAndItsRuleNeverSpawns) {
     Platform::LogCapture capture;
     ScenarioHazard unknown = Rule("anvil");
