@@ -14,7 +14,8 @@
 namespace Bentfold::Scenarios {
 
 // The career: its categories of stages, as the built-in resource
-// "ScenarioCatalog" holds them. Materials are asset keys of the course markers.
+// "ScenarioCatalog" holds them. The course markers' materials are colour texts
+// ("#RRGGBB", "#RRGGBBAA" or a colour name; CourseView makes the materials).
 class ScenarioCatalog : public Platform::Asset {
 public:
     static constexpr const char* ResourcePath = "ScenarioCatalog";
