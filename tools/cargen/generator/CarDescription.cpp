@@ -81,3 +81,8 @@ std::string CarDescription::Problem() const {
     if (std::fabs(highest - height) > 0.01f) return "the profile's highest roof is not the car's height";
     return "";
 }
+
+std::array<float, 4> CarDescription::ImpactThresholds() const {
+    const auto threshold = [&](float _perKilogram) { return std::round(_perKilogram * mass); };
+    return {threshold(0.07f), threshold(0.15f), threshold(0.6f), threshold(1.4f)};
+}
