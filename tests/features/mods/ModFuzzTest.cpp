@@ -9,6 +9,7 @@
 #include "FuzzMutator.h"
 #include "ModTestFolder.h"
 #include "ZipBuilder.h"
+#include "features/mods/assets/ModModel.h"
 #include "features/mods/assets/ModTrussFile.h"
 #include "features/mods/config/ModConfig.h"
 #include "features/mods/unpack/ModUnpacker.h"
@@ -158,5 +159,23 @@ TEST_F(ModFuzz, Unpacker) {
         }
         ASSERT_TRUE(Outside().empty()) << "seed " << seed << " run " << run;
         fs::remove_all(mods / "Fuzz");
+    }
+}
+
+TEST_F(ModFuzz, ModelReader) {
+    const std::string original = "mtllib m.mtl\no Part\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nvt 0 0\nvt 1 1\n"
+                                 "vn 0 0 1\nusemtl A\nf 1/1/1 2/2/1 3/1/1\nusemtl B\nf 2/2/1 4/1/1 3/2/1 1/1/1\n";
+    Write(mods / "m.mtl", "newmtl A\nKd 1 0 0\nd 0.5\nnewmtl B\nKd 0 1 0\nmap_Kd t.png\n");
+    const fs::path path = mods / "model.obj";
+    FuzzMutator mutator = ModMutator(seed);
+    Platform::LogCapture quiet;
+    for (uint64_t run = 0; run < runs; ++run) {
+        Write(path, mutator.Mutate(original));
+        const ModModel::Result result = ModModel::Read(path.string(), nullptr);
+        ASSERT_EQ(result.mesh == nullptr, !result.problem.empty()) << "seed " << seed << " run " << run;
+        if (!result.mesh) continue;
+        ASSERT_EQ(std::size_t(result.mesh->subMeshCount()), result.materials.size());
+        for (const uint32_t index : result.mesh->indexData())
+            ASSERT_LT(int(index), result.mesh->vertexCount()) << "seed " << seed << " run " << run;
     }
 }

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "ModCarFixture.h"
+#include "features/mods/scan/ModScan.h"
 #include "game/vehicles/VehicleController.h"
 #include "game/vehicles/VehicleDamage.h"
 #include "game/vehicles/WheelSkid.h"
@@ -256,4 +258,101 @@ TEST_F(ModVehicleBuilderTest, BrokenAndHostileFilesGiveReportLines) {
         }
         EXPECT_TRUE(Outside().empty());
     }
+}
+
+// What a player does: the archive dropped into the mods folder is unpacked,
+// found and built.
+TEST_F(ModVehicleBuilderTest, TheGeneratedArchiveInstallsAsOneCarThatBuilds) {
+    fs::remove_all(folder);
+    fs::copy_file(BENTFOLD_MOD_FIXTURES "/generated/direda_zizi_hatchback.zip", mods / "direda_zizi_hatchback.zip");
+    const ModScan::Result scan = ModScan::Run(mods.string());
+    EXPECT_TRUE(scan.report.empty()) << scan.report.front();
+    ASSERT_EQ(scan.cars.size(), 1u);
+    EXPECT_EQ(scan.cars[0].id, "mod.direda_zizi_hatchback");
+    EXPECT_EQ(scan.cars[0].config.name, "Direda Zizi Mod");
+    ModVehicleBuilder builder(scan.cars[0].config);
+    EXPECT_NE(BuildHeld(builder, {0.0f, 0.0f, 0.0f}), nullptr);
+    EXPECT_TRUE(builder.problems().empty());
+}
+
+// The config's edge cases: parts of every kind, no engines or gears, a close
+// chase camera, lamps of groups that do not exist, window slots out of range
+// and a damage texture named "null".
+TEST_F(ModVehicleBuilderTest, PartsDefaultsAndOutOfRangeSlots) {
+    const fs::path config = folder / "config.xml";
+    std::string text = Platform::Files::ReadText(config.string()).value();
+    const auto replace = [&](const std::string& _from, const std::string& _to) {
+        const std::size_t at = text.find(_from);
+        ASSERT_NE(at, std::string::npos) << _from;
+        text.replace(at, _from.size(), _to);
+    };
+    replace("<carMass>986</carMass>",
+            "<carMass>986</carMass>\n<parts parts_count=\"3\"><part_1 name=\"Spoiler\" type=\"BodyPart\"/>"
+            "<part_2 name=\"Decor\" type=\"Trim\"/><part_3 name=\"Wheel\" type=\"SteeringWheel\"/></parts>\n"
+            "<steeringWheel position_x=\"0.3\" position_y=\"1\" position_z=\"Infinity\" rotation_x=\"20\"/>");
+    replace("<contraints>", "<contraints><contraint_Wheel baseBody=\"Spoiler\" snaps_count=\"1\"><snap_1 node=\"Hub\" "
+                            "featureB=\"Mount\" snapType=\"Edge\" strength=\"infinity\"/></contraint_Wheel>");
+    replace("engines_count=\"2\"", "engines_count=\"0\"");
+    replace("gears_count=\"5\"", "gears_count=\"0\"");
+    replace("distance=\"5\"", "distance=\"3\"");
+    replace("allow_flashing_lights=\"true\"", "allow_flashing_lights=\"True\"");
+    replace("<windowMaterials>\n    <part_Body materials_count=\"1\" material_number_1=\"2\"/>",
+            "<windowMaterials>\n    <part_Body materials_count=\"3\" material_number_1=\"-1\" material_number_2=\"2\" "
+            "material_number_3=\"99\"/>");
+    replace("broken_glass_texture_name=\"GlassCracked.png\"", "broken_glass_texture_name=\"null\"");
+    ASSERT_TRUE(Platform::Files::WriteText(config.string(), text));
+    fs::copy_file(folder / "Models/modWheel_Main.obj", folder / "Models/modSpoiler.obj");
+    fs::copy_file(folder / "Models/modWheel_Main.obj", folder / "Models/modWheel.obj");
+    fs::copy_file(folder / "Lattix/Mod_Wheel_Main_Truss.txt", folder / "Lattix/Mod_Spoiler_Truss.txt");
+
+    auto builder = Builder();
+    ASSERT_TRUE(builder);
+    Platform::GameObject* root = BuildHeld(*builder, {0.0f, 0.0f, 0.0f});
+    ASSERT_NE(root, nullptr);
+    const ModKit& kit = *ModKit::instance();
+
+    // The body part on its joint to the body; the cockpit wheel on its joint to
+    // the part, its model below "Steering"; the third kind of part is nothing.
+    Platform::GameObject* spoiler = Child(*root, "Spoiler");
+    Platform::GameObject* wheel = Child(*root, "Wheel");
+    ASSERT_TRUE(spoiler && wheel);
+    EXPECT_EQ(Child(*root, "Decor"), nullptr);
+    EXPECT_FALSE(Mentions(builder->problems(), "modDecor"));
+    EXPECT_NE(spoiler->GetComponent<Platform::MeshRenderer>(), nullptr);
+    EXPECT_EQ(spoiler->GetComponent<KvConstraint>()->baseBody(), root->GetComponent<KvSoftBody>());
+    auto* wheelJoint = wheel->GetComponent<KvConstraint>();
+    EXPECT_EQ(wheelJoint->baseBody(), spoiler->GetComponent<KvSoftBody>());
+    ASSERT_EQ(wheelJoint->snaps().size(), 1u);
+    EXPECT_EQ(wheelJoint->snaps()[0].type, KvConstraint::SnapType::Edge);
+    EXPECT_TRUE(std::isinf(wheelJoint->snaps()[0].strength));
+    EXPECT_FALSE(wheelJoint->enableMotor());
+    EXPECT_TRUE(Mentions(builder->problems(), "missing truss")) << "the cockpit wheel has no truss of its own";
+    Platform::GameObject* steering = Child(*wheel, "Steering");
+    ASSERT_NE(steering, nullptr);
+    EXPECT_EQ(steering->transform().localPosition, (Platform::Vec3{0.3f, 1.0f, 0.0f})) << "an infinite offset reads 0";
+    EXPECT_NE(Child(*steering, "model")->GetComponent<Platform::MeshRenderer>(), nullptr);
+    EXPECT_EQ(builder->assembly().steering, steering);
+
+    // Defaults without engines and gears.
+    auto* controller = root->GetComponent<VehicleController>();
+    EXPECT_FLOAT_EQ(controller->drivetrain().enginePower, 120.0f);
+    EXPECT_EQ(controller->drivetrain().gears, (std::vector<float>{3.5f, 2.4f, 1.8f, 1.4f, 1.1f}));
+    EXPECT_TRUE(builder->assembly().engines.empty());
+    EXPECT_EQ(builder->assembly().loop, kit.engineLoop);
+    EXPECT_EQ(builder->assembly().gearPitch, (std::vector<float>{40.0f, 60.0f, 80.0f, 100.0f, 120.0f}));
+    EXPECT_FLOAT_EQ(builder->assembly().chaseDistance, 2.5f);
+
+    // "True" is no flag: no beacons, so their lamps and the siren are skipped.
+    Platform::GameObject* lights = Child(*root, "Lights");
+    EXPECT_EQ(Child(*lights, "FlashingLights"), nullptr);
+    EXPECT_EQ(builder->assembly().siren, nullptr);
+
+    // Window slots outside the material array are ignored; "null" keeps the kit's cracked glass.
+    const auto* body = root->GetComponent<Platform::MeshRenderer>();
+    EXPECT_EQ(body->sharedMaterials.size(), 5u);
+    EXPECT_EQ(body->sharedMaterials[2], kit.glass);
+    auto* damage = root->GetComponent<Bentfold::Vehicles::VehicleDamage>();
+    ASSERT_EQ(damage->glass().size(), 1u);
+    EXPECT_EQ(damage->glass()[0].cracked, kit.glassCracked);
+    EXPECT_EQ(damage->glass()[0].shattered->name, "GlassShattered.png");
 }
