@@ -276,6 +276,7 @@ Platform::Routine ModVehicleBuilder::Build(Platform::Transform& _parent, Platfor
                                            Platform::Quat _rotation, std::function<void(Platform::GameObject*)> _done) {
     // The holder may be gone by the time the assets are in.
     const Platform::Ptr<Platform::GameObject> holder(&_parent.gameObject());
+    const std::shared_ptr<ModVehicleBuilder> keep = weak_from_this().lock();
     co_await LoadAssets();
     Platform::GameObject* root = nullptr;
     try {

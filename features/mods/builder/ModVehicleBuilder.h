@@ -38,7 +38,8 @@ namespace Bentfold::Mods {
 // the factory's inactive holder, every component set up before the car first
 // runs. Everything it reads is a stranger's file: names are plain file names
 // inside the mod's folders, and sizes are capped.
-class ModVehicleBuilder final : public Vehicles::IRuntimeVehicleSource {
+class ModVehicleBuilder final : public Vehicles::IRuntimeVehicleSource,
+                                public std::enable_shared_from_this<ModVehicleBuilder> {
 public:
     // A sound file above this is not read.
     static constexpr int64_t MaxSoundBytes = 32ll * 1024 * 1024;
@@ -119,6 +120,8 @@ public:
                                             Platform::Quat _rotation);
     static Platform::GameObject& Group(const std::string& _name, Platform::GameObject& _parent);
 
+    // A rescan that drops the car while it is being built keeps its builder
+    // until the build ends.
     Platform::Routine Build(Platform::Transform& _parent, Platform::Vec3 _position, Platform::Quat _rotation,
                             std::function<void(Platform::GameObject*)> _done) override;
     // The whole car under `_parent`; throws std::logic_error on a fatal problem

@@ -26,8 +26,8 @@ std::shared_ptr<Platform::Material> Material(const ModKit::MaterialSpec& _spec, 
         return nullptr;
     }
     auto material = std::make_shared<Platform::Material>(std::move(shader), _name);
-    material->setColor(_spec.color);
-    if (material->HasProperty("_EmissionColor")) material->SetColor("_EmissionColor", _spec.emission);
+    material->setColor(_spec.color.color());
+    if (material->HasProperty("_EmissionColor")) material->SetColor("_EmissionColor", _spec.emission.color());
     for (const auto& [property, value] : _spec.properties) {
         if (material->HasProperty(property)) material->SetFloat(property, value);
     }

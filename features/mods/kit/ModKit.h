@@ -11,7 +11,6 @@
 #include "platform/base/Color.h"
 #include "platform/base/Mesh.h"
 #include "platform/json/Json.h"
-#include "platform/json/JsonValueTypes.h"
 #include "platform/render/Material.h"
 #include "runtime/assets/KvMatter.h"
 
@@ -27,10 +26,15 @@ public:
 
     // A material as the content describes it: a built-in shader, its base
     // colour and float properties ("_Metallic", "_Smoothness").
+    struct Rgba {
+        float r = 1.0f, g = 1.0f, b = 1.0f, a = 1.0f;
+        Platform::Color color() const { return {r, g, b, a}; }
+    };
+
     struct MaterialSpec {
         std::string shader = "Bentfold/Lit";
-        Platform::Color color = Platform::Color::White();
-        Platform::Color emission = Platform::Color::Black();
+        Rgba color;
+        Rgba emission{0.0f, 0.0f, 0.0f, 1.0f};
         std::map<std::string, float> properties;
     };
 
@@ -106,6 +110,7 @@ private:
     static std::weak_ptr<ModKit> s_instance;
 };
 
+BENTFOLD_JSON_RECORD(ModKit::Rgba, r, g, b, a)
 BENTFOLD_JSON_RECORD(ModKit::MaterialSpec, shader, color, emission, properties)
 BENTFOLD_JSON_RECORD(ModKit::MatterSpec, staticFriction, slidingFriction)
 BENTFOLD_JSON_RECORD(ModKit::Description, bodyMatter, wheelMatter, litTemplate, glass, chrome, glassCracked,

@@ -356,3 +356,24 @@ TEST_F(ModVehicleBuilderTest, PartsDefaultsAndOutOfRangeSlots) {
     EXPECT_EQ(damage->glass()[0].cracked, kit.glassCracked);
     EXPECT_EQ(damage->glass()[0].shattered->name, "GlassShattered.png");
 }
+
+// A rescan replaces the catalogue's cars, and with them their builders, while
+// a spawn may still be loading sounds.
+TEST_F(ModVehicleBuilderTest, ABuilderDroppedDuringItsBuildFinishesTheBuild) {
+    auto builder = Builder();
+    Platform::GameObject& holder = Platform::GameObject::Create("Holder");
+    holder.SetActive(false);
+    Platform::GameObject& host = Platform::GameObject::Create("Host");
+    Platform::GameObject* root = nullptr;
+    bool done = false;
+    host.AddComponent<RoutineHost>().StartRoutine(
+        builder->Build(holder.transform(), {0.0f, 0.0f, 0.0f}, Platform::Quat::Identity(),
+                       [&](Platform::GameObject* _root) {
+                           root = _root;
+                           done = true;
+                       }));
+    builder.reset();
+    for (int frame = 0; frame < 100 && !done; ++frame) runner->RunFrame();
+    EXPECT_TRUE(done);
+    EXPECT_NE(root, nullptr);
+}
