@@ -58,8 +58,8 @@ private:
     std::string m_folder;
 };
 
-std::shared_ptr<Platform::Material> MakeMaterial(const tinyobj::material_t& _source, const Platform::Material* _template,
-                                                 const std::string& _folder) {
+std::shared_ptr<Platform::Material> MakeMaterial(const tinyobj::material_t& _source,
+                                                 const Platform::Material* _template, const std::string& _folder) {
     std::shared_ptr<Platform::Material> material =
         _template ? std::make_shared<Platform::Material>(*_template)
                   : std::make_shared<Platform::Material>(Platform::Shader::Find("Bentfold/Lit"));

@@ -222,7 +222,8 @@ Platform::MeshRenderer* ModVehicleBuilder::Visual(Platform::GameObject& _go, con
     std::vector<int> primary = ModConfig::Indices(m_config.paint1, _key);
     std::vector<int> secondary = ModConfig::Indices(m_config.paint2, _key);
     if (!primary.empty() || !secondary.empty()) {
-        _paint.push_back({Platform::Ptr<Platform::Renderer>(&renderer), std::move(primary), std::move(secondary), false});
+        _paint.push_back(
+            {Platform::Ptr<Platform::Renderer>(&renderer), std::move(primary), std::move(secondary), false});
     }
 
     if (_glass) {
@@ -379,8 +380,8 @@ Platform::GameObject& ModVehicleBuilder::Assemble(Platform::Transform& _parent, 
             KvSoftBody& soft = object.AddComponent<KvSoftBody>();
             SetupSoftBody(soft, "Mod_Wheel_" + wheel.truss.value_or(std::string()) + "_Truss", {matter}, true, true,
                           750000.0f, 1.1f, true, 1.0f);
-            object.AddComponent<KvConstraint>().Setup(BaseBody(wheel.part, &body, parts), Snaps(wheel.part), true,
-                                                      true, "Axis", 0.0f);
+            object.AddComponent<KvConstraint>().Setup(BaseBody(wheel.part, &body, parts), Snaps(wheel.part), true, true,
+                                                      "Axis", 0.0f);
             Platform::AudioSource& audio = Source(object, false, 0.2f);
             Platform::ParticleSystem* smoke =
                 Effect(kit->wheelSmoke, object, {0.0f, 0.0f, 0.0f}, Platform::Quat::Euler(90.0f, 0.0f, 0.0f));
@@ -434,9 +435,9 @@ Platform::GameObject& ModVehicleBuilder::Assemble(Platform::Transform& _parent, 
             std::shared_ptr<Platform::AudioClip> found = ClipAt(folder, _file);
             return found ? found : _fallback;
         };
-        m_assembly.engines.push_back({engine.name, std::max(0.0f, Finite(engine.power, 100.0f)),
-                                      clip("Engine_Idle.wav", kit->engineLoop), clip("Engine_Start.wav", kit->engineStart),
-                                      clip("Engine_Stop.wav", kit->engineStop)});
+        m_assembly.engines.push_back(
+            {engine.name, std::max(0.0f, Finite(engine.power, 100.0f)), clip("Engine_Idle.wav", kit->engineLoop),
+             clip("Engine_Start.wav", kit->engineStart), clip("Engine_Stop.wav", kit->engineStop)});
     }
     SetupAudio(root, *kit);
     SetupTuning(root);
@@ -528,13 +529,20 @@ ModVehicleBuilder::LightRig ModVehicleBuilder::Lights(Platform::GameObject& _car
     for (const ModConfig::Lamp& lamp : m_config.lamps) {
         const std::string type = lamp.type.value_or(std::string());
         Platform::GameObject* group = nullptr;
-        if (type == "frontLightPoint" || type == "frontLightBeam") group = rig.head;
-        else if (type == "backLight") group = rig.reverse;
-        else if (type == "brakeLight") group = rig.brake;
-        else if (type == "turnLeftLight") group = rig.left;
-        else if (type == "turnRightLight") group = rig.right;
-        else if (type == "flashingLights_Left") group = rig.beaconLeft;
-        else if (type == "flashingLights_Right") group = rig.beaconRight;
+        if (type == "frontLightPoint" || type == "frontLightBeam")
+            group = rig.head;
+        else if (type == "backLight")
+            group = rig.reverse;
+        else if (type == "brakeLight")
+            group = rig.brake;
+        else if (type == "turnLeftLight")
+            group = rig.left;
+        else if (type == "turnRightLight")
+            group = rig.right;
+        else if (type == "flashingLights_Left")
+            group = rig.beaconLeft;
+        else if (type == "flashingLights_Right")
+            group = rig.beaconRight;
         if (!group) continue;
         const Platform::Color color{Channel(lamp.color.r), Channel(lamp.color.g), Channel(lamp.color.b), 1.0f};
         const Platform::Vec3 position = Finite(lamp.position);

@@ -127,8 +127,7 @@ public:
     // The whole car under `_parent`; throws std::logic_error on a fatal problem
     // (no kit, no body truss).
     Platform::GameObject& Assemble(Platform::Transform& _parent, Platform::Vec3 _position, Platform::Quat _rotation);
-    KvBody* BaseBody(const std::string& _joint, KvBody* _body,
-                     const std::map<std::string, KvSoftBody*>& _parts) const;
+    KvBody* BaseBody(const std::string& _joint, KvBody* _body, const std::map<std::string, KvSoftBody*>& _parts) const;
     std::vector<KvConstraint::Snap> Snaps(const std::string& _joint) const;
     LightRig Lights(Platform::GameObject& _car, const ModKit& _kit);
 

@@ -17,6 +17,8 @@
 #include "game/vehicles/data/VehicleCatalog.h"
 #include "platform/files/Folder.h"
 #include "platform/files/Preferences.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/scene/Scenes.h"
 
 using namespace Bentfold::Mods;
 using Bentfold::Vehicles::VehicleCatalog;
@@ -55,7 +57,8 @@ protected:
         VehicleDefinition starter;
         starter.id = "direda_zizi";
         starter.starter = true;
-        starter.configurations.push_back({"hatchback", "Hatchback", "templates/Vehicles/direda_zizi/hatchback", "", nullptr});
+        starter.configurations.push_back(
+            {"hatchback", "Hatchback", "templates/Vehicles/direda_zizi/hatchback", "", nullptr});
         content->vehicles->vehicles = {starter};
         save = std::make_unique<Bentfold::SaveService>((sandbox / "data").string());
         save->Load();
@@ -130,4 +133,23 @@ TEST_F(ModServiceTest, ARemovedModFallsBackToTheFirstOwnedStoredCar) {
     EXPECT_EQ(profile->selectedVehicle()->id, "direda_zizi");
     EXPECT_TRUE(fs::is_directory(mods)) << "a scan makes the mods folder";
     EXPECT_TRUE(ModService::report().empty());
+}
+
+TEST_F(ModServiceTest, EveryGarageLoadGrantsAndOtherScenesDoNot) {
+    Install();
+    ModService::Init();
+    ModService::Init(); // a second run of the hook changes nothing
+    StartProfile();
+    const VehicleDefinition* mod = content->vehicles->Find("mod.direda_zizi_hatchback");
+    ASSERT_NE(mod, nullptr);
+    int grants = 0;
+    profile->changed.Add([&] { ++grants; });
+    Platform::SceneManager::sceneLoaded.Raise(Platform::Scenes::CreateScene("Gameplay"),
+                                              Platform::LoadSceneMode::Single);
+    EXPECT_FALSE(profile->Owns(mod));
+    Platform::SceneManager::sceneLoaded.Raise(Platform::Scenes::CreateScene("Garage"), Platform::LoadSceneMode::Single);
+    EXPECT_TRUE(profile->Owns(mod));
+    EXPECT_EQ(grants, 1);
+    Platform::SceneManager::sceneLoaded.Raise(Platform::Scenes::CreateScene("Garage"), Platform::LoadSceneMode::Single);
+    EXPECT_EQ(grants, 1) << "a car granted once is not granted again";
 }

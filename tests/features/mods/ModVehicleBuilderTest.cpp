@@ -58,8 +58,7 @@ TEST_F(ModVehicleBuilderTest, TheGeneratedModBuildsTheWholeCarTree) {
     EXPECT_EQ(root->name, "Direda Zizi Mod");
     EXPECT_EQ(root->parent()->name, "Holder");
     EXPECT_EQ(root->transform().position(), (Platform::Vec3{1.0f, 2.0f, 3.0f}));
-    EXPECT_EQ(Names(*root),
-              (std::vector<std::string>{"Wheels", "Effects", "Lights", "ChasePivot", "CockpitAnchor"}));
+    EXPECT_EQ(Names(*root), (std::vector<std::string>{"Wheels", "Effects", "Lights", "ChasePivot", "CockpitAnchor"}));
 
     // The body: its truss scaled to the car's mass, a box around its mesh.
     auto* body = root->GetComponent<KvSoftBody>();
@@ -114,7 +113,8 @@ TEST_F(ModVehicleBuilderTest, TheGeneratedModBuildsTheWholeCarTree) {
     EXPECT_EQ(Names(*lights), (std::vector<std::string>{"Lights", "Lights Brake", "LightsTurnLeft", "LightsTurnRight",
                                                         "FlashingLights"}));
     EXPECT_EQ(Names(*Child(*lights, "Lights")), (std::vector<std::string>{"Front", "Back"}));
-    EXPECT_EQ(Child(*Child(*lights, "Lights"), "Front")->children().size(), 2u) << "no beam without a headlight template";
+    EXPECT_EQ(Child(*Child(*lights, "Lights"), "Front")->children().size(), 2u)
+        << "no beam without a headlight template";
     Platform::GameObject* brake = Child(*lights, "Lights Brake");
     ASSERT_EQ(brake->children().size(), 2u);
     const auto* left = brake->children()[0]->GetComponent<Platform::MeshRenderer>();
@@ -188,8 +188,7 @@ TEST_F(ModVehicleBuilderTest, BrokenAndHostileFilesGiveReportLines) {
         std::string line;
     };
     const std::vector<Case> cases = {
-        {"oversize model",
-         [](const fs::path& _mod) { fs::resize_file(_mod / "Models/modBody.obj", 17u << 20); }, true,
+        {"oversize model", [](const fs::path& _mod) { fs::resize_file(_mod / "Models/modBody.obj", 17u << 20); }, true,
          "modBody.obj: the file is larger than"},
         {"oversize wheel truss",
          [](const fs::path& _mod) { fs::resize_file(_mod / "Lattix/Mod_Wheel_Main_Truss.txt", 9u << 20); }, true,
@@ -210,8 +209,8 @@ TEST_F(ModVehicleBuilderTest, BrokenAndHostileFilesGiveReportLines) {
          },
          true, "the model name modWheel_/../../../../secret is not a plain file name"},
         {"truss name with a separator",
-         [&](const fs::path& _mod) { replace(_mod / "config.xml", "truss_name=\"Main\"", "truss_name=\"a/b\""); },
-         true, "the truss name Mod_Wheel_a/b_Truss is not a plain file name"},
+         [&](const fs::path& _mod) { replace(_mod / "config.xml", "truss_name=\"Main\"", "truss_name=\"a/b\""); }, true,
+         "the truss name Mod_Wheel_a/b_Truss is not a plain file name"},
         {"engine name climbing out",
          [&](const fs::path& _mod) { replace(_mod / "config.xml", "name=\"V8\"", "name=\"/../..\""); }, true,
          "is not a plain file name"},
@@ -234,7 +233,9 @@ TEST_F(ModVehicleBuilderTest, BrokenAndHostileFilesGiveReportLines) {
          },
          true, "modWheel_Main.obj: a face uses a vertex that does not exist"},
         {"material library outside the folder",
-         [&](const fs::path& _mod) { replace(_mod / "Models/modBody.obj", "mtllib modBody.mtl", "mtllib ../config.xml"); },
+         [&](const fs::path& _mod) {
+             replace(_mod / "Models/modBody.obj", "mtllib modBody.mtl", "mtllib ../config.xml");
+         },
          true, ""},
     };
     for (const Case& test : cases) {
@@ -248,7 +249,8 @@ TEST_F(ModVehicleBuilderTest, BrokenAndHostileFilesGiveReportLines) {
         Platform::GameObject* root = BuildHeld(*builder, {0.0f, 0.0f, 0.0f});
         EXPECT_EQ(root != nullptr, test.built);
         if (!test.line.empty()) {
-            EXPECT_TRUE(Mentions(builder->problems(), test.line)) << (builder->problems().empty() ? "(no lines)" : builder->problems().front());
+            EXPECT_TRUE(Mentions(builder->problems(), test.line))
+                << (builder->problems().empty() ? "(no lines)" : builder->problems().front());
         }
         if (!test.built) {
             EXPECT_TRUE(log.Contains("[Mods] Direda Zizi Mod: no body truss"));
@@ -366,12 +368,11 @@ TEST_F(ModVehicleBuilderTest, ABuilderDroppedDuringItsBuildFinishesTheBuild) {
     Platform::GameObject& host = Platform::GameObject::Create("Host");
     Platform::GameObject* root = nullptr;
     bool done = false;
-    host.AddComponent<RoutineHost>().StartRoutine(
-        builder->Build(holder.transform(), {0.0f, 0.0f, 0.0f}, Platform::Quat::Identity(),
-                       [&](Platform::GameObject* _root) {
-                           root = _root;
-                           done = true;
-                       }));
+    host.AddComponent<RoutineHost>().StartRoutine(builder->Build(
+        holder.transform(), {0.0f, 0.0f, 0.0f}, Platform::Quat::Identity(), [&](Platform::GameObject* _root) {
+            root = _root;
+            done = true;
+        }));
     builder.reset();
     for (int frame = 0; frame < 100 && !done; ++frame) runner->RunFrame();
     EXPECT_TRUE(done);

@@ -83,8 +83,10 @@ TEST_F(TestModGenerator, RegeneratesTheCommittedModFolderAndArchive) {
     for (const auto& [path, bytes] : committed) {
         const auto found = made.find(path);
         ASSERT_NE(found, made.end()) << path << " is no longer made";
-        EXPECT_TRUE(found->second == bytes) << path << " differs: run bentfold-modgen content "
-                                               "tools/cargen/cars/direda_zizi_hatchback.json tests/fixtures/mods/generated";
+        EXPECT_TRUE(found->second == bytes)
+            << path
+            << " differs: run bentfold-modgen content "
+               "tools/cargen/cars/direda_zizi_hatchback.json tests/fixtures/mods/generated";
     }
     // The archive holds the folder's files, at its top level (a mod installs
     // into a folder named after the archive).

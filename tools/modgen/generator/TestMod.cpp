@@ -16,11 +16,8 @@ using Platform::Vec3;
 // The body's sub-meshes (BodyMesh) and the wheel's (WheelMesh), as material slots.
 constexpr int PaintSlot = 0, TrimSlot = 1, GlassSlot = 2;
 constexpr int RimSlot = 1;
-const std::vector<Vec3> BodyColours{{1.0f, 1.0f, 1.0f},
-                                    {0.12f, 0.12f, 0.13f},
-                                    {0.2f, 0.25f, 0.3f},
-                                    {1.0f, 0.95f, 0.8f},
-                                    {0.8f, 0.05f, 0.05f}};
+const std::vector<Vec3> BodyColours{
+    {1.0f, 1.0f, 1.0f}, {0.12f, 0.12f, 0.13f}, {0.2f, 0.25f, 0.3f}, {1.0f, 0.95f, 0.8f}, {0.8f, 0.05f, 0.05f}};
 const std::vector<Vec3> WheelColours{{0.06f, 0.06f, 0.06f}, {0.7f, 0.72f, 0.75f}};
 
 const char* const WheelName = "Main";
@@ -50,7 +47,8 @@ std::string Pose(Vec3 _position, Vec3 _rotation = {0.0f, 0.0f, 0.0f}) {
 std::string Slots(const char* _key, std::initializer_list<int> _slots) {
     std::string text = std::string("    <") + _key + Attribute("materials_count", std::to_string(_slots.size()));
     int n = 0;
-    for (const int slot : _slots) text += Attribute(("material_number_" + std::to_string(++n)).c_str(), std::to_string(slot));
+    for (const int slot : _slots)
+        text += Attribute(("material_number_" + std::to_string(++n)).c_str(), std::to_string(slot));
     return text + "/>\n";
 }
 
@@ -100,8 +98,8 @@ std::string TestMod::ConfigXml(const GeneratedCar& _car) {
         for (const CarLayout::Wheel& wheel : _car.wheels) {
             const Vec3 turned{-wheel.position.x, wheel.position.y, -wheel.position.z};
             const float yaw = std::fmod(wheel.yaw + 180.0f, 360.0f);
-            x += "      <Wheel_" + wheel.name + Attribute("truss_name", WheelName) + Attribute("model_name", WheelName) +
-                 Attribute("static_friction", N(SetFriction[s][0])) +
+            x += "      <Wheel_" + wheel.name + Attribute("truss_name", WheelName) +
+                 Attribute("model_name", WheelName) + Attribute("static_friction", N(SetFriction[s][0])) +
                  Attribute("sliding_friction", N(SetFriction[s][1])) + Pose(turned, {0.0f, yaw, 0.0f}) + "/>\n";
         }
         x += "    </wheels_" + std::to_string(s + 1) + ">\n";

@@ -18,7 +18,6 @@ public:
     // The files, with paths relative to the mod's folder; the sounds are read
     // from the content folder's built-in sounds. None, with `_error` set, when
     // one cannot be read.
-    static std::vector<GeneratedFile> Files(const GeneratedCar& _car, const std::string& _content,
-                                            std::string& _error);
+    static std::vector<GeneratedFile> Files(const GeneratedCar& _car, const std::string& _content, std::string& _error);
     static std::string ConfigXml(const GeneratedCar& _car);
 };
