@@ -59,7 +59,19 @@ void Place(Platform::GameObject& _object, Platform::Vec3 _position, Platform::Qu
 
 } // namespace
 
-ModVehicleBuilder::ModVehicleBuilder(ModConfig _config) : m_config(std::move(_config)) {}
+ModVehicleBuilder::ModVehicleBuilder(ModConfig _config) : m_config(std::move(_config)) {
+    const auto cap = [this](auto& _list, std::size_t _most, const std::string& _what) {
+        if (_list.size() <= _most) return;
+        Problem("[Mods] " + m_config.name + ": " + std::to_string(_list.size()) + " " + _what + "; the first " +
+                std::to_string(_most) + " are used");
+        _list.resize(_most);
+    };
+    cap(m_config.parts, MaxParts, "parts");
+    cap(m_config.wheelSets, MaxWheelSets, "wheel sets");
+    for (ModConfig::WheelSet& set : m_config.wheelSets) cap(set.wheels, MaxWheels, "wheels in " + set.name);
+    cap(m_config.engines, MaxEngines, "engines");
+    cap(m_config.lamps, MaxLamps, "lamps");
+}
 
 void ModVehicleBuilder::Problem(const std::string& _line) {
     Platform::Log::Warning(_line);

@@ -43,6 +43,13 @@ class ModVehicleBuilder final : public Vehicles::IRuntimeVehicleSource,
 public:
     // A sound file above this is not read.
     static constexpr int64_t MaxSoundBytes = 32ll * 1024 * 1024;
+    // A config may list any number of parts, wheels, engines and lamps; a car
+    // uses at most these (every one is objects and bodies at each spawn).
+    static constexpr std::size_t MaxParts = 32;
+    static constexpr std::size_t MaxWheelSets = 8;
+    static constexpr std::size_t MaxWheels = 16;
+    static constexpr std::size_t MaxEngines = 16;
+    static constexpr std::size_t MaxLamps = 128;
 
     struct ModelAsset {
         std::shared_ptr<Platform::Mesh> mesh;
@@ -89,6 +96,7 @@ public:
         Platform::GameObject* steering = nullptr;
     };
 
+    // Keeps the config, its lists cut to the caps (a problem line for each cut).
     explicit ModVehicleBuilder(ModConfig _config);
 
     const ModConfig& config() const { return m_config; }

@@ -378,3 +378,28 @@ TEST_F(ModVehicleBuilderTest, ABuilderDroppedDuringItsBuildFinishesTheBuild) {
     EXPECT_TRUE(done);
     EXPECT_NE(root, nullptr);
 }
+
+// A config of a few megabytes may list thousands of wheels and lamps; a car
+// uses a bounded number of each.
+TEST_F(ModVehicleBuilderTest, ACarUsesAtMostTheCappedNumberOfWheelsAndLamps) {
+    const fs::path config = folder / "config.xml";
+    std::string text = Platform::Files::ReadText(config.string()).value();
+    std::string wheels = "<wheels_1 name=\"Road\">";
+    for (int i = 0; i < 40; ++i) wheels += "<Wheel_" + std::to_string(i) + " truss_name=\"Main\" model_name=\"Main\"/>";
+    std::string lamps = "<lights lights_count=\"500\">";
+    for (int i = 1; i <= 500; ++i) lamps += "<light_" + std::to_string(i) + " type=\"brakeLight\"/>";
+    text.replace(text.find("<wheels_1 name=\"Road\">"), std::string("<wheels_1 name=\"Road\">").size(), wheels);
+    text.replace(text.find("<lights "), std::string("<lights ").size(), "<old_lights ");
+    text.replace(text.find("</lights>"), std::string("</lights>").size(), "</old_lights>" + lamps + "</lights>");
+    ASSERT_TRUE(Platform::Files::WriteText(config.string(), text));
+    auto builder = Builder();
+    ASSERT_TRUE(builder);
+    EXPECT_EQ(builder->config().wheelSets[0].wheels.size(), ModVehicleBuilder::MaxWheels);
+    EXPECT_EQ(builder->config().lamps.size(), ModVehicleBuilder::MaxLamps);
+    EXPECT_TRUE(Mentions(builder->problems(), "Direda Zizi Mod: 44 wheels in Road; the first 16 are used"));
+    EXPECT_TRUE(Mentions(builder->problems(), "Direda Zizi Mod: 500 lamps; the first 128 are used"));
+    Platform::GameObject* root = BuildHeld(*builder, {0.0f, 0.0f, 0.0f});
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(Child(*Child(*root, "Wheels"), "Road")->children().size(), ModVehicleBuilder::MaxWheels);
+    EXPECT_EQ(Child(*Child(*root, "Lights"), "Lights Brake")->children().size(), ModVehicleBuilder::MaxLamps);
+}
