@@ -298,6 +298,7 @@ Platform::Routine ModVehicleBuilder::Build(Platform::Transform& _parent, Platfor
     } catch (const std::exception& _error) {
         Platform::Log::Error(Platform::TextFormat::Format("[Mods] {0}: {1}", {m_config.name, _error.what()}));
         m_problems.push_back("[Mods] " + m_config.name + ": " + _error.what());
+        m_assembly = Assembly();
     }
     if (_done) _done(root);
 }

@@ -78,7 +78,7 @@ public:
     };
 
     // What the last assembly handed (or will hand) to the car's sound, tuning,
-    // lamp and camera components.
+    // lamp and camera components; its objects are that car's, valid while it lives.
     struct Assembly {
         std::vector<Platform::GameObject*> wheelSets;
         std::vector<EngineOption> engines;
