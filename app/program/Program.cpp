@@ -8,6 +8,7 @@
 #include "app/program/RendererGraphicsSettings.h"
 #include "engine/api/KvStartup.h"
 #include "features/missions/MissionService.h"
+#include "features/mods/service/ModService.h"
 #include "features/multiplayer/service/OnlineService.h"
 #include "game/core/sdk/SdkBoot.h"
 #include "game/core/services/EngineSettings.h"
@@ -51,6 +52,8 @@ void AddStartupHooks() {
     // The features plug in here and nowhere else; the game runs with any of them left out.
     Platform::StartupHooks::Add(Platform::StartupPhase::BeforeFirstScene, "MissionService",
                                 Bentfold::Missions::MissionService::Init);
+    Platform::StartupHooks::Add(Platform::StartupPhase::BeforeFirstScene, "ModService",
+                                Bentfold::Mods::ModService::Init);
     Platform::StartupHooks::Add(Platform::StartupPhase::BeforeFirstScene, "OnlineService",
                                 Bentfold::Net::OnlineService::Init);
 }

@@ -3,23 +3,28 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "FuzzMutator.h"
 #include "ModTestFolder.h"
 #include "ZipBuilder.h"
+#include "features/mods/assets/ModModel.h"
+#include "features/mods/assets/ModTexture.h"
 #include "features/mods/assets/ModTrussFile.h"
 #include "features/mods/config/ModConfig.h"
 #include "features/mods/unpack/ModUnpacker.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/base/Log.h"
 #include "platform/files/Files.h"
 #include "runtime/assets/KvTruss.h"
 #include "runtime/assets/KvTrussText.h"
 
-// Mutated configs, truss files and archives, run under the sanitizers: no
-// crash, no hang, no undefined behaviour, nothing written outside the mods
-// folder. The short run is part of every test run; a longer one by hand:
+// Mutated configs, truss files, archives, models, textures and sounds, run
+// under the sanitizers: no crash, no hang, no undefined behaviour, nothing
+// written outside the mods folder. The short run is part of every test run; a longer one by hand:
 //   BENTFOLD_FUZZ_RUNS=100000 BENTFOLD_FUZZ_SEED=7 build/test/tests/features/mods/test_mods --gtest_filter='ModFuzz.*'
 
 using namespace Bentfold::Mods;
@@ -158,5 +163,59 @@ TEST_F(ModFuzz, Unpacker) {
         }
         ASSERT_TRUE(Outside().empty()) << "seed " << seed << " run " << run;
         fs::remove_all(mods / "Fuzz");
+    }
+}
+
+TEST_F(ModFuzz, ModelReader) {
+    const std::string original = "mtllib m.mtl\no Part\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nvt 0 0\nvt 1 1\n"
+                                 "vn 0 0 1\nusemtl A\nf 1/1/1 2/2/1 3/1/1\nusemtl B\nf 2/2/1 4/1/1 3/2/1 1/1/1\n";
+    Write(mods / "m.mtl", "newmtl A\nKd 1 0 0\nd 0.5\nnewmtl B\nKd 0 1 0\nmap_Kd t.png\n");
+    const fs::path path = mods / "model.obj";
+    FuzzMutator mutator = ModMutator(seed);
+    Platform::LogCapture quiet;
+    for (uint64_t run = 0; run < runs; ++run) {
+        Write(path, mutator.Mutate(original));
+        const ModModel::Result result = ModModel::Read(path.string(), nullptr);
+        ASSERT_EQ(result.mesh == nullptr, !result.problem.empty()) << "seed " << seed << " run " << run;
+        if (!result.mesh) continue;
+        ASSERT_EQ(std::size_t(result.mesh->subMeshCount()), result.materials.size());
+        for (const uint32_t index : result.mesh->indexData())
+            ASSERT_LT(int(index), result.mesh->vertexCount()) << "seed " << seed << " run " << run;
+    }
+}
+
+// A mod's sounds reach the platform's WAV decoder as they are.
+TEST_F(ModFuzz, SoundDecoder) {
+    std::optional<std::string> wav = Platform::Files::ReadText(
+        std::string(BENTFOLD_MOD_FIXTURES) + "/generated/direda_zizi_hatchback/Sounds/Siren/Siren.wav");
+    ASSERT_TRUE(wav);
+    const std::string original = wav->substr(0, 4096);
+    FuzzMutator mutator = ModMutator(seed);
+    Platform::LogCapture quiet;
+    for (uint64_t run = 0; run < runs; ++run) {
+        const std::string bytes = mutator.Mutate(original);
+        const auto clip = Platform::AudioClip::FromWav(
+            std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), "fuzz");
+        if (clip) {
+            ASSERT_GT(clip->samples(), 0) << "seed " << seed << " run " << run;
+        }
+    }
+}
+
+TEST_F(ModFuzz, TextureReader) {
+    const std::optional<std::string> original = Platform::Files::ReadText(
+        std::string(BENTFOLD_MOD_FIXTURES) + "/generated/direda_zizi_hatchback/Models/GlassShattered.png");
+    ASSERT_TRUE(original);
+    const fs::path path = mods / "glass.png";
+    FuzzMutator mutator = ModMutator(seed);
+    Platform::LogCapture quiet;
+    for (uint64_t run = 0; run < runs; ++run) {
+        Write(path, mutator.Mutate(*original));
+        const ModTexture::Result result = ModTexture::Read(path.string());
+        ASSERT_EQ(result.texture == nullptr, !result.problem.empty()) << "seed " << seed << " run " << run;
+        if (result.texture) {
+            ASSERT_LE(result.texture->width(), int(ModTexture::MaxSide));
+            ASSERT_LE(result.texture->height(), int(ModTexture::MaxSide));
+        }
     }
 }

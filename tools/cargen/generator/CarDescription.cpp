@@ -83,3 +83,11 @@ std::string CarDescription::Problem() const {
     if (std::fabs(highest - height) > 0.01f) return "the profile's highest roof is not the car's height";
     return "";
 }
+
+std::array<float, 4> CarDescription::ImpactThresholds() const {
+    // Per kilogram, from crashes of the first car into a wall at eight substeps a step: at 15 km/h
+    // the contact grows over a few steps to 170 N s (a weak hit: the first touches stay below the
+    // light threshold so they do not latch), at 60 km/h it reaches 490 N s at once (strong).
+    const auto threshold = [&](float _perKilogram) { return std::round(_perKilogram * mass); };
+    return {threshold(0.01f), threshold(0.02f), threshold(0.2f), threshold(0.35f)};
+}

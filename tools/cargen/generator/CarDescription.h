@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,12 @@ struct CarDescription {
     Wheel wheel;
     std::vector<Station> profile;
 
+    // The light, weak, medium and strong impact thresholds (N s), which grow
+    // with the car's mass: per kilogram, from crashes of the first car into a
+    // wall: at 15 km/h the contact grows over a dozen steps from 60 to 350 N s
+    // (a weak hit, the first touches below the light threshold so they do not
+    // latch), at 60 km/h it reaches 3,350 N s (strong).
+    std::array<float, 4> ImpactThresholds() const;
     // The mass the body truss carries: the car's less its four wheels.
     float BodyMass() const { return mass - 4.0f * wheel.mass; }
     // Where the two axles are along z.

@@ -75,13 +75,20 @@ void CarMesh::Box(int _subMesh, Vec3 _min, Vec3 _max) {
     EndShell();
 }
 
-std::string CarMesh::Obj() const {
-    std::string text = "# " + name + ", made by bentfold-cargen\no " + name + "\n";
+std::string CarMesh::Obj() const { return Text(std::string(), true); }
+
+std::string CarMesh::Obj(const std::string& _materialLibrary) const { return Text(_materialLibrary, false); }
+
+std::string CarMesh::Text(const std::string& _materialLibrary, bool _groups) const {
+    std::string text = "# " + name + ", made by bentfold-cargen\n";
+    if (!_materialLibrary.empty()) text += "mtllib " + _materialLibrary + "\n";
+    text += "o " + name + "\n";
     for (const Vec3& p : positions) text += "v" + Numbers({p.x, p.y, p.z}) + "\n";
     for (const Vec2& uv : uvs) text += "vt" + Numbers({uv.x, uv.y}) + "\n";
     for (const Vec3& n : normals) text += "vn" + Numbers({n.x, n.y, n.z}) + "\n";
     for (const SubMesh& subMesh : subMeshes) {
-        text += "g " + subMesh.name + "\nusemtl " + subMesh.name + "\n";
+        if (_groups) text += "g " + subMesh.name + "\n";
+        text += "usemtl " + subMesh.name + "\n";
         for (std::size_t i = 0; i + 2 < subMesh.triangles.size(); i += 3) {
             text += "f";
             for (std::size_t k = 0; k < 3; ++k) {
@@ -90,6 +97,15 @@ std::string CarMesh::Obj() const {
             }
             text += "\n";
         }
+    }
+    return text;
+}
+
+std::string CarMesh::Mtl(const std::vector<Platform::Vec3>& _colours) const {
+    std::string text = "# " + name + " materials, made by bentfold-cargen\n";
+    for (std::size_t i = 0; i < subMeshes.size(); ++i) {
+        const Vec3 colour = i < _colours.size() ? _colours[i] : Vec3{1.0f, 1.0f, 1.0f};
+        text += "newmtl " + subMeshes[i].name + "\nKd" + Numbers({colour.x, colour.y, colour.z}) + "\nd 1\n";
     }
     return text;
 }

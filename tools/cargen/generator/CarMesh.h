@@ -41,8 +41,16 @@ public:
     // "o", then every "v", "vt" and "vn", then per sub-mesh "g" and "usemtl"
     // with its faces; vertex, texture and normal indices are the same.
     std::string Obj() const;
+    // The same without groups, naming `_materialLibrary`: a model whose
+    // sub-meshes are the materials of one object, as a mod's models are.
+    std::string Obj(const std::string& _materialLibrary) const;
+    // The material library: per sub-mesh its diffuse colour (white where
+    // `_colours` has none).
+    std::string Mtl(const std::vector<Platform::Vec3>& _colours) const;
 
 private:
+    std::string Text(const std::string& _materialLibrary, bool _groups) const;
+
     struct Pending {
         int subMesh;
         Platform::Vec3 a, b, c;

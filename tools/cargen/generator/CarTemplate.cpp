@@ -120,16 +120,12 @@ std::vector<GeneratedFile> CarTemplate::Files(const GeneratedCar& _car) {
         // The Ackermann formula takes the car's own wheelbase and track.
         {"m_steering",
          {{"baseLength", Number(car.wheelbase)}, {"baseWidth", Number(car.track)}, {"speed", 1.5}, {"angle", 0.5}}}};
-    // The impact thresholds grow with the car's mass: per kilogram, from crashes of the first car into
-    // a wall at eight substeps a step: at 15 km/h the contact grows over a few steps to 170 N s (a weak
-    // hit: the first touches stay below the light threshold so they do not latch), at 60 km/h it reaches
-    // 490 N s at once (strong).
-    const auto threshold = [&](float _perKilogram) { return Number(std::round(_perKilogram * car.mass)); };
+    const std::array<float, 4> thresholds = car.ImpactThresholds();
     Json damage{{"type", "VehicleDamage"},
-                {"m_light", threshold(0.01f)},
-                {"m_weak", threshold(0.02f)},
-                {"m_medium", threshold(0.2f)},
-                {"m_strong", threshold(0.35f)}};
+                {"m_light", Number(thresholds[0])},
+                {"m_weak", Number(thresholds[1])},
+                {"m_medium", Number(thresholds[2])},
+                {"m_strong", Number(thresholds[3])}};
 
     Json wheels = Json::array();
     for (const CarLayout::Wheel& wheel : _car.wheels) {
