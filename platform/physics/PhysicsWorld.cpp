@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include <BulletCollision/CollisionShapes/btBoxShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include "platform/base/Log.h"
@@ -73,6 +74,44 @@ private:
 };
 
 // The nearest hit of a ray on one shape.
+// A ray against a box, exactly: the slab test in the box's own frame. Bullet's
+// convex ray cast iterates towards the surface and misses wide, thin boxes (a
+// floor) now and then; a ground probe must not. A ray that starts inside or on
+// the surface meets nothing, as for the other convex shapes.
+bool RayBox(const btBoxShape& _box, const btTransform& _pose, const btVector3& _from, const btVector3& _to,
+            btScalar& _fraction, btVector3& _normal) {
+    const btVector3 half = _box.getHalfExtentsWithMargin();
+    const btTransform toLocal = _pose.inverse();
+    const btVector3 from = toLocal * _from;
+    const btVector3 delta = toLocal * _to - from;
+    btScalar enter = 0.0f;
+    btScalar leave = 1.0f;
+    int axis = -1;
+    btScalar side = 0.0f;
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(delta[i]) < 1e-12f) {
+            if (from[i] < -half[i] || from[i] > half[i]) return false;
+            continue;
+        }
+        const btScalar near = ((delta[i] > 0.0f ? -half[i] : half[i]) - from[i]) / delta[i];
+        const btScalar far = ((delta[i] > 0.0f ? half[i] : -half[i]) - from[i]) / delta[i];
+        if (near > enter) {
+            enter = near;
+            axis = i;
+            side = delta[i] > 0.0f ? -1.0f : 1.0f;
+        }
+        leave = std::min(leave, far);
+        if (enter > leave) return false;
+    }
+    // Inside (no face crossed on the way in) or starting on the surface.
+    if (axis < 0 || !(enter > 0.0f)) return false;
+    btVector3 normal(0.0f, 0.0f, 0.0f);
+    normal[axis] = side;
+    _fraction = enter;
+    _normal = _pose.getBasis() * normal;
+    return true;
+}
+
 class NearestRay final : public btCollisionWorld::RayResultCallback {
 public:
     btVector3 normal{0.0f, 0.0f, 0.0f};
@@ -704,6 +743,15 @@ void PhysicsWorld::RaycastAll(Vec3 _origin, Vec3 _direction, float _maxDistance,
     btTransform toPose(btQuaternion::getIdentity(), to);
     for (const PlacedShape& shape : m_shapes) {
         if (!InMask(*shape.record, _layerMask)) continue;
+        if (shape.shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+            btScalar fraction = 0.0f;
+            btVector3 normal;
+            if (RayBox(*static_cast<const btBoxShape*>(shape.shape), shape.transform, from, to, fraction, normal)) {
+                const float distance = fraction * _maxDistance;
+                _hits.push_back(MakeHit(shape, _origin + _direction * distance, Normalized(FromBullet(normal)), distance));
+            }
+            continue;
+        }
         NearestRay ray;
         ray.m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
         btCollisionWorld::rayTestSingle(fromPose, toPose, shape.object, shape.shape, shape.transform, ray);

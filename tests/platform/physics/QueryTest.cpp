@@ -381,3 +381,28 @@ TEST_F(PhysicsScene, ATerrainOfUnequalSidesKeepsItsRowsAndColumns) {
         EXPECT_NEAR(hit.point.y, data->SampleHeight(at.x, at.z), 1e-3f) << at.x << " " << at.z;
     }
 }
+
+// Ground probes over a wide, thin floor: every ray from above meets its top face,
+// wherever it comes down, and none that starts inside meets it.
+TEST_F(PhysicsScene, RaysMeetAWideThinBoxEverywhere) {
+    GameObject& floor = Object("floor", {0.0f, -0.5f, 0.0f});
+    floor.AddComponent<BoxCollider>().setSize({60.0f, 1.0f, 600.0f});
+    Steps(1);
+    int misses = 0;
+    int wrong = 0;
+    for (int i = 0; i < 2000; ++i) {
+        // A spread of points over the floor, not on a grid.
+        const float x = std::fmod(float(i) * 7.31f, 58.0f) - 29.0f;
+        const float z = std::fmod(float(i) * 113.7f, 598.0f) - 299.0f;
+        RaycastHit hit;
+        if (!Physics::Raycast({x, 4.0f, z}, Down, hit, 12.0f)) {
+            ++misses;
+            continue;
+        }
+        if (std::fabs(hit.point.y) > 1e-3f || std::fabs(hit.distance - 4.0f) > 1e-3f || hit.normal.y < 0.999f) ++wrong;
+    }
+    EXPECT_EQ(misses, 0);
+    EXPECT_EQ(wrong, 0);
+    RaycastHit inside;
+    EXPECT_FALSE(Physics::Raycast({3.0f, -0.5f, 7.0f}, Down, inside, 12.0f));
+}
