@@ -78,6 +78,13 @@ bool SettingsReader::Read(std::string_view _key, Vec4& _value) const {
     return true;
 }
 
+bool SettingsReader::Read(std::string_view _key, Color& _value) const {
+    Vec4 value{_value.r, _value.g, _value.b, _value.a};
+    if (!Read(_key, value)) return false;
+    _value = {value.x, value.y, value.z, value.w};
+    return true;
+}
+
 bool SettingsReader::Read(std::string_view _key, Quat& _value) const {
     const Json* value = Find(_key);
     if (!value) return false;

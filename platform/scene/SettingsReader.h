@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/Color.h"
 #include "platform/base/Quat.h"
 #include "platform/base/Vec2.h"
 #include "platform/base/Vec3.h"
@@ -56,6 +57,8 @@ public:
     bool Read(std::string_view _key, Vec2& _value) const;
     bool Read(std::string_view _key, Vec3& _value) const;
     bool Read(std::string_view _key, Vec4& _value) const;
+    // A colour as [r, g, b, a].
+    bool Read(std::string_view _key, Color& _value) const;
     // [x, y, z] Euler angles in degrees (as Quat::Euler) or [x, y, z, w].
     bool Read(std::string_view _key, Quat& _value) const;
 

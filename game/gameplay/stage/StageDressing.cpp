@@ -29,13 +29,6 @@ std::shared_ptr<Platform::Material> Lit(const char* _name, Platform::Color _colo
     return material;
 }
 
-bool ReadColor(const Platform::SettingsReader& _settings, std::string_view _key, Platform::Color& _color) {
-    Platform::Vec4 value{_color.r, _color.g, _color.b, _color.a};
-    if (!_settings.Read(_key, value)) return false;
-    _color = {value.x, value.y, value.z, value.w};
-    return true;
-}
-
 Platform::GameObject& Child(Platform::GameObject& _parent, const char* _name) {
     Platform::GameObject& object = Platform::GameObject::Create(_name, _parent.scene());
     object.SetParent(&_parent, false);
@@ -46,14 +39,14 @@ Platform::GameObject& Child(Platform::GameObject& _parent, const char* _name) {
 
 void StageDressing::ReadSettings(const Platform::SettingsReader& _settings) {
     _settings.Read("m_floorSize", m_floorSize);
-    ReadColor(_settings, "m_floorColor", m_floorColor);
+    _settings.Read("m_floorColor", m_floorColor);
     _settings.Read("m_sunDirection", m_sunDirection);
     _settings.Read("m_sunIntensity", m_sunIntensity);
     _settings.Read("m_cameraPosition", m_cameraPosition);
     _settings.Read("m_cameraTarget", m_cameraTarget);
     _settings.Read("m_fieldOfView", m_fieldOfView);
     _settings.Read("m_spotRadius", m_spotRadius);
-    ReadColor(_settings, "m_spotColor", m_spotColor);
+    _settings.Read("m_spotColor", m_spotColor);
 }
 
 void StageDressing::Awake() {

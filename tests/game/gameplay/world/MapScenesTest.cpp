@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "WorldFixture.h"
+#include "game/vehicles/PropSwing.h"
+#include "game/vehicles/VehicleController.h"
+#include "platform/base/Log.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/render/Image.h"
+#include "platform/scene/Transform.h"
+
+using namespace WorldTest;
+
+namespace {
+
+class MapScene : public WorldFixture, public testing::WithParamInterface<const char*> {
+protected:
+    std::string Scene() const { return std::string("scenes/maps/") + GetParam(); }
+};
+
+// How far the bodies under a prop or car are from rest: the fastest speed among them.
+float FastestBody(Platform::GameObject& _root) {
+    float fastest = 0.0f;
+    for (KvSoftBody* body : _root.GetComponentsInChildren<KvSoftBody>())
+        fastest = std::max(fastest, Length(body->linearVelocity()));
+    for (Platform::RigidBody* body : _root.GetComponentsInChildren<Platform::RigidBody>())
+        fastest = std::max(fastest, Length(body->linearVelocity()));
+    return fastest;
+}
+
+} // namespace
+
+// Each map builds without a warning, has its spawn point at the root, and the
+// first car set down there stands on the ground.
+TEST_P(MapScene, BuildsAndTheFirstCarRestsAtItsSpawnPoint) {
+    {
+        Platform::LogCapture capture;
+        Build(Scene());
+        for (const auto& line : capture.lines()) ADD_FAILURE() << line.text;
+    }
+    const auto spawns = RootsNamed("SpawnPoint");
+    ASSERT_FALSE(spawns.empty()) << "no root object named SpawnPoint";
+    const Platform::Transform& spawn = spawns.back()->transform();
+    const Platform::Vec3 at = spawn.position();
+    const Platform::Quat yaw = Platform::Quat::Euler(0.0f, Platform::EulerAngles(spawn.rotation()).y, 0.0f);
+
+    Platform::GameObject& car =
+        Instantiate("templates/Vehicles/direda_zizi/hatchback", at + Platform::Vec3{0.0f, 0.02f, 0.0f}, yaw);
+    Seconds(3.0);
+    auto* controller = car.GetComponent<Bentfold::Vehicles::VehicleController>();
+    ASSERT_NE(controller, nullptr);
+    for (KvSoftBody* body : car.GetComponentsInChildren<KvSoftBody>())
+        ASSERT_TRUE(AllFinite(*body)) << body->gameObject().name;
+    const Platform::Vec3 rest = car.transform().position();
+    EXPECT_NEAR(rest.y, at.y, 0.12f) << "the car is not on the ground at the spawn point";
+    EXPECT_LT(std::hypot(rest.x - at.x, rest.z - at.z), 0.3f) << "the car slid away from the spawn point";
+    EXPECT_LT(FastestBody(car), 0.3f);
+    Seconds(1.0);
+    EXPECT_LT(Length(car.transform().position() - rest), 0.05f) << "the car creeps";
+}
+
+// The catalog's spawn pose is the scene's spawn point.
+TEST_P(MapScene, TheCatalogSpawnMatchesTheSpawnPoint) {
+    const auto content = Content();
+    ASSERT_NE(content, nullptr);
+    const auto* map = content->maps->Find(GetParam());
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->scene, Scene());
+    Build(Scene());
+    const auto spawns = RootsNamed("SpawnPoint");
+    ASSERT_EQ(spawns.size(), 1u);
+    EXPECT_LT(Length(spawns[0]->transform().position() - map->spawnPosition), 1e-3f);
+    EXPECT_NEAR(Platform::EulerAngles(spawns[0]->transform().rotation()).y, std::fmod(map->spawnYaw + 360.0f, 360.0f),
+                0.01f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Maps, MapScene, testing::Values("Polygon", "Downtown", "Quarry"));
+
+class Polygon : public WorldFixture {};
+
+// A crate set on the pond floats at its surface instead of sinking: it bobs
+// there (lifted while in the water, falling back once out) and never reaches the
+// bottom, 2.5 m down.
+TEST_F(Polygon, ThePondFloatsACrate) {
+    Build("scenes/maps/Polygon");
+    Platform::GameObject* pond = Platform::Scenes::activeScene().FindRoot("Pond");
+    ASSERT_NE(pond, nullptr);
+    const Platform::Vec3 centre = pond->transform().position();
+    const float surface = centre.y + 1.25f;
+    Platform::GameObject& crate = Instantiate("templates/Props/Crate", {centre.x, surface + 0.1f, centre.z});
+    auto* body = crate.GetComponent<Platform::RigidBody>();
+    ASSERT_NE(body, nullptr);
+    Seconds(1.0);
+    EXPECT_FALSE(body->useGravity) << "the crate never entered the water";
+    float lowest = 1e9f, highest = -1e9f;
+    for (int i = 0; i < 60; ++i) {
+        Seconds(0.1);
+        lowest = std::min(lowest, crate.transform().position().y);
+        highest = std::max(highest, crate.transform().position().y);
+    }
+    // The crate's origin is its bottom face, 1 m under its top.
+    EXPECT_GT(lowest, surface - 1.6f) << "the crate sank";
+    EXPECT_LT(highest, surface + 1.0f) << "the crate flew off";
+}
+
+// The logs over the east road swing across it, and stay whole.
+TEST_F(Polygon, TheSwingingLogsSwing) {
+    Build("scenes/maps/Polygon");
+    Platform::GameObject* log = Platform::Scenes::activeScene().FindRoot("GantryALog");
+    ASSERT_NE(log, nullptr);
+    auto* body = log->GetComponent<KvSoftBody>();
+    auto* swing = log->GetComponent<Bentfold::Vehicles::PropSwing>();
+    ASSERT_NE(body, nullptr);
+    ASSERT_NE(swing, nullptr);
+    ASSERT_TRUE(body->truss() && body->truss()->FindNodeSet("Axis"));
+    const std::vector<int32_t> axis = *body->truss()->FindNodeSet("Axis");
+    ASSERT_EQ(axis.size(), 2u);
+    float widest = 0.0f;
+    for (int i = 0; i < 120; ++i) {
+        Seconds(0.1);
+        ASSERT_TRUE(AllFinite(*body));
+        const auto nodes = body->nodeLocalPosition();
+        const Platform::Vec3 pivot = (nodes[axis[0]] + nodes[axis[1]]) * 0.5f;
+        Platform::Vec3 mean{0.0f, 0.0f, 0.0f};
+        for (int32_t n = 0; n < nodes.Count(); ++n) mean += nodes[n];
+        mean /= static_cast<float>(nodes.Count());
+        const float angle = std::atan2(mean.x - pivot.x, pivot.y - mean.y) * 180.0f / std::numbers::pi_v<float>;
+        widest = std::max(widest, std::fabs(angle));
+    }
+    EXPECT_GT(widest, 30.0f) << "the log hardly swings";
+    EXPECT_LT(widest, 80.0f) << "the log swings over the top";
+}
