@@ -175,6 +175,17 @@ void Polygon(std::vector<GeneratedFile>& _files, const std::string& _swingTruss,
     // The banked turn in the north-east: a half ring opening to the south.
     map.StaticMesh("BankedTurn", {62.0f, 0.0f, 58.0f}, -90.0f, BankedTurn(14.0f, 26.0f, 5.5f), Concrete);
 
+    // Speed bumps across the south road, and a slalom of bollards beside it.
+    for (int i = 0; i < 5; ++i) {
+        Shape bump = Shape::Ramp(10.0f, 0.7f, 0.1f, 0.4f);
+        bump.Append(Shape::Ramp(10.0f, 0.7f, 0.1f).Placed({0.0f, 0.0f, 1.8f}, Platform::Quat::Euler(0.0f, 180.0f, 0.0f)));
+        map.StaticMesh("SpeedBump" + std::to_string(i + 1), {0.0f, 0.0f, -60.0f + 9.0f * i}, 0.0f, bump,
+                       i % 2 ? Paint : Safety);
+    }
+    for (int i = 0; i < 8; ++i)
+        map.StaticBox("Bollard" + std::to_string(i + 1), {i % 2 ? 17.0f : 23.0f, 0.5f, -80.0f + 10.0f * i},
+                      {0.35f, 1.0f, 0.35f}, 0.0f, i % 2 ? Kerb : Paint);
+
     // Two swinging logs over the east road.
     Gantry(map, "GantryA", {80.0f, 0.0f, 10.0f}, _swingTruss, _log);
     Gantry(map, "GantryB", {80.0f, 0.0f, 28.0f}, _swingTruss, _log);
@@ -187,7 +198,7 @@ void Polygon(std::vector<GeneratedFile>& _files, const std::string& _swingTruss,
     map.SpawnPoint({0.0f, 0.0f, -85.0f}, 0.0f);
     _files.push_back({"scenes/maps/Polygon.json", map.SceneText()});
     _files.push_back({"resources/Maps/Polygon/Preview.png",
-                      Text(map.Preview({-150.0f, 95.0f, -190.0f}, {5.0f, 0.0f, 5.0f}, 42.0f).EncodePng())});
+                      Text(map.Preview({-120.0f, 60.0f, -150.0f}, {15.0f, 0.0f, 10.0f}, 45.0f).EncodePng())});
 }
 
 void Downtown(std::vector<GeneratedFile>& _files) {

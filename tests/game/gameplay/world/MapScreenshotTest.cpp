@@ -69,6 +69,16 @@ TEST_P(MapScreenshot, FromTheSpawnPointAndFromAbove) {
     ASSERT_FALSE(spawns.empty());
     const Platform::Vec3 at = spawns.back()->transform().position();
     const Platform::Vec3 ahead = spawns.back()->transform().forward();
+    // Every prop of the catalog in a row ahead, as a player would set them out.
+    const auto content = Content();
+    ASSERT_NE(content, nullptr);
+    const Platform::Vec3 right = spawns.back()->transform().right();
+    const auto& props = content->props->props;
+    for (std::size_t i = 0; i < props.size(); ++i) {
+        const float across = (static_cast<float>(i) - 0.5f * static_cast<float>(props.size() - 1)) * 3.2f;
+        Instantiate(props[i].templateKey, at + ahead * 14.0f + right * across + Platform::Vec3{0.0f, 0.3f, 0.0f},
+                    spawns.back()->transform().rotation());
+    }
     Platform::GameObject& eye = Platform::GameObject::Create("Eye");
     Platform::Camera& camera = eye.AddComponent<Platform::Camera>();
     camera.fieldOfView = 55.0f;
