@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <string>
 
@@ -106,6 +107,55 @@ TEST_F(Polygon, ThePondFloatsACrate) {
     EXPECT_GT(lowest, surface - 1.6f) << "the crate sank";
     EXPECT_LT(highest, surface + 1.0f) << "the crate flew off";
 }
+
+// The ramps are drivable: the first car, at full throttle from a standstill
+// 16 m before a ramp's foot, climbs it to its lip.
+struct RampCase {
+    const char* map;
+    const char* ramp;
+    float length, height; // metres, along the ramp's forward axis
+};
+
+class Ramp : public WorldFixture, public testing::WithParamInterface<RampCase> {};
+
+TEST_P(Ramp, TheFirstCarClimbsItToTheLip) {
+    const RampCase ramp = GetParam();
+    Build(std::string("scenes/maps/") + ramp.map);
+    Platform::GameObject* object = Platform::Scenes::activeScene().FindRoot(ramp.ramp);
+    ASSERT_NE(object, nullptr);
+    const Platform::Vec3 foot = object->transform().position(), along = object->transform().forward();
+    Platform::GameObject& car =
+        Instantiate("templates/Vehicles/direda_zizi/hatchback",
+                    foot - along * 16.0f + Platform::Vec3{0.0f, 0.02f, 0.0f}, object->transform().rotation());
+    auto* controller = car.GetComponent<Bentfold::Vehicles::VehicleController>();
+    ASSERT_NE(controller, nullptr);
+    Seconds(1.0);
+    controller->controlled = true;
+    controller->input.throttle = 1.0f;
+    // The car's origin lies between its axles: over the lip when it is `length` along the ramp.
+    float highest = 0.0f, entry = 1e9f;
+    const Platform::Vec3 side = Cross({0.0f, 1.0f, 0.0f}, along);
+    for (int i = 0; i < 400 && Dot(car.transform().position() - foot, along) < ramp.length; ++i) {
+        // The driver holds the ramp's middle line, as a player would (the car pulls to one side).
+        const float off = Dot(car.transform().position() - foot, side), heading = Dot(car.transform().forward(), side);
+        controller->input.steer = std::clamp(-(0.4f * off + 2.0f * heading), -1.0f, 1.0f);
+        Seconds(0.05);
+        const Platform::Vec3 offset = car.transform().position() - foot;
+        if (entry > 1e8f && Dot(offset, along) > 0.0f) entry = Dot(offset, side);
+        highest = std::max(highest, car.transform().position().y - foot.y);
+    }
+    for (KvSoftBody* body : car.GetComponentsInChildren<KvSoftBody>()) ASSERT_TRUE(AllFinite(*body));
+    EXPECT_GT(Dot(car.transform().position() - foot, along), ramp.length) << "the car did not reach the lip";
+    EXPECT_LT(std::fabs(entry), 2.0f) << "the car missed the ramp";
+    EXPECT_GT(highest, 0.85f * ramp.height) << "the car did not climb the ramp";
+    std::printf("%s: entered %.2f m off the middle, %.2f m up at the lip\n", ramp.ramp, entry, highest);
+}
+
+INSTANTIATE_TEST_SUITE_P(Maps, Ramp,
+                         testing::Values(RampCase{"Polygon", "Kicker", 8.0f, 1.0f},
+                                         RampCase{"Polygon", "LaunchRamp", 14.0f, 2.6f},
+                                         RampCase{"Downtown", "DeckRamp", 24.0f, 4.0f}),
+                         [](const testing::TestParamInfo<RampCase>& _info) { return std::string(_info.param.ramp); });
 
 // The logs over the east road swing across it, and stay whole.
 TEST_F(Polygon, TheSwingingLogsSwing) {
