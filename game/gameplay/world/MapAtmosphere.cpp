@@ -29,12 +29,19 @@ void MapAtmosphere::Awake() {
     light.color = m_sunColor;
     light.intensity = m_sunIntensity;
     light.shadows = Platform::LightShadows::Soft;
+    m_sun = &light;
     Platform::RenderSettings::sun = &light;
     Platform::RenderSettings::skyZenithColor = m_skyZenith;
     Platform::RenderSettings::skyHorizonColor = m_skyHorizon;
     Platform::RenderSettings::ambientSkyColor = m_ambientSky;
     Platform::RenderSettings::ambientEquatorColor = m_ambientEquator;
     Platform::RenderSettings::ambientGroundColor = m_ambientGround;
+}
+
+void MapAtmosphere::OnDestroy() {
+    // Another scene's light is left alone.
+    if (!Platform::RenderSettings::sun || Platform::RenderSettings::sun.get() == m_sun.get())
+        Platform::RenderSettings::Reset();
 }
 
 } // namespace Bentfold::Gameplay

@@ -2,12 +2,15 @@
 
 #include "platform/base/Color.h"
 #include "platform/base/Vec3.h"
+#include "platform/render/Light.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/Ptr.h"
 
 namespace Bentfold::Gameplay {
 
 // A map's light and sky: a shadow-casting sun, the sky's colours and the
-// ambient light, applied when the map wakes.
+// ambient light, applied when the map wakes and put back to the program's
+// own when it goes (so the garage after a drive has its usual light).
 class MapAtmosphere : public Platform::Component {
 public:
     // The direction the sunlight travels.
@@ -23,6 +26,10 @@ public:
 protected:
     void ReadSettings(const Platform::SettingsReader& _settings) override;
     void Awake() override;
+    void OnDestroy() override;
+
+private:
+    Platform::Ptr<Platform::Light> m_sun;
 };
 
 } // namespace Bentfold::Gameplay
