@@ -108,54 +108,64 @@ TEST_F(Polygon, ThePondFloatsACrate) {
     EXPECT_LT(highest, surface + 1.0f) << "the crate flew off";
 }
 
-// The ramps are drivable: the first car, at full throttle from a standstill
-// 16 m before a ramp's foot, climbs it to its lip.
-struct RampCase {
+// The ramps and roads are drivable: the first car, at full throttle from a
+// standstill `runUp` metres before an object (a ramp's foot, a spawn point), goes
+// `length` metres along the object's forward axis and `rise` metres up (or down).
+struct RoadCase {
     const char* map;
-    const char* ramp;
-    float length, height; // metres, along the ramp's forward axis
+    const char* object;
+    float runUp, length, rise;
 };
 
-class Ramp : public WorldFixture, public testing::WithParamInterface<RampCase> {};
+class Road : public WorldFixture, public testing::WithParamInterface<RoadCase> {};
 
-TEST_P(Ramp, TheFirstCarClimbsItToTheLip) {
-    const RampCase ramp = GetParam();
-    Build(std::string("scenes/maps/") + ramp.map);
-    Platform::GameObject* object = Platform::Scenes::activeScene().FindRoot(ramp.ramp);
+TEST_P(Road, TheFirstCarDrivesItsLength) {
+    const RoadCase road = GetParam();
+    Build(std::string("scenes/maps/") + road.map);
+    Platform::GameObject* object = Platform::Scenes::activeScene().FindRoot(road.object);
     ASSERT_NE(object, nullptr);
     const Platform::Vec3 foot = object->transform().position(), along = object->transform().forward();
     Platform::GameObject& car =
         Instantiate("templates/Vehicles/direda_zizi/hatchback",
-                    foot - along * 16.0f + Platform::Vec3{0.0f, 0.02f, 0.0f}, object->transform().rotation());
+                    foot - along * road.runUp + Platform::Vec3{0.0f, 0.02f, 0.0f}, object->transform().rotation());
     auto* controller = car.GetComponent<Bentfold::Vehicles::VehicleController>();
     ASSERT_NE(controller, nullptr);
     Seconds(1.0);
     controller->controlled = true;
     controller->input.throttle = 1.0f;
-    // The car's origin lies between its axles: over the lip when it is `length` along the ramp.
-    float highest = 0.0f, entry = 1e9f;
+    // The car's origin lies between its axles: over a ramp's lip when it is `length` along it.
+    float highest = 0.0f, lowest = 0.0f, entry = 1e9f;
     const Platform::Vec3 side = Cross({0.0f, 1.0f, 0.0f}, along);
-    for (int i = 0; i < 400 && Dot(car.transform().position() - foot, along) < ramp.length; ++i) {
-        // The driver holds the ramp's middle line, as a player would (the car pulls to one side).
+    for (int i = 0; i < 600 && Dot(car.transform().position() - foot, along) < road.length; ++i) {
+        // The driver holds the middle line, as a player would (the car pulls to one side).
         const float off = Dot(car.transform().position() - foot, side), heading = Dot(car.transform().forward(), side);
         controller->input.steer = std::clamp(-(0.4f * off + 2.0f * heading), -1.0f, 1.0f);
         Seconds(0.05);
         const Platform::Vec3 offset = car.transform().position() - foot;
         if (entry > 1e8f && Dot(offset, along) > 0.0f) entry = Dot(offset, side);
-        highest = std::max(highest, car.transform().position().y - foot.y);
+        highest = std::max(highest, offset.y);
+        lowest = std::min(lowest, offset.y);
     }
     for (KvSoftBody* body : car.GetComponentsInChildren<KvSoftBody>()) ASSERT_TRUE(AllFinite(*body));
-    EXPECT_GT(Dot(car.transform().position() - foot, along), ramp.length) << "the car did not reach the lip";
-    EXPECT_LT(std::fabs(entry), 2.0f) << "the car missed the ramp";
-    EXPECT_GT(highest, 0.85f * ramp.height) << "the car did not climb the ramp";
-    std::printf("%s: entered %.2f m off the middle, %.2f m up at the lip\n", ramp.ramp, entry, highest);
+    EXPECT_GT(Dot(car.transform().position() - foot, along), road.length) << "the car did not get there";
+    EXPECT_LT(std::fabs(entry), 2.0f) << "the car missed the way";
+    if (road.rise > 0.0f) {
+        EXPECT_GT(highest, 0.85f * road.rise) << "the car did not climb";
+    } else {
+        EXPECT_LT(lowest, 0.85f * road.rise) << "the car did not go down";
+    }
+    std::printf("%s: in %.2f m off the middle, %.2f m up, %.2f m down at most\n", road.object, entry, highest, lowest);
 }
 
-INSTANTIATE_TEST_SUITE_P(Maps, Ramp,
-                         testing::Values(RampCase{"Polygon", "Kicker", 8.0f, 1.0f},
-                                         RampCase{"Polygon", "LaunchRamp", 14.0f, 2.6f},
-                                         RampCase{"Downtown", "DeckRamp", 24.0f, 4.0f}),
-                         [](const testing::TestParamInfo<RampCase>& _info) { return std::string(_info.param.ramp); });
+INSTANTIATE_TEST_SUITE_P(Maps, Road,
+                         testing::Values(RoadCase{"Polygon", "Kicker", 16.0f, 8.0f, 1.0f},
+                                         RoadCase{"Polygon", "LaunchRamp", 16.0f, 14.0f, 2.6f},
+                                         RoadCase{"Downtown", "DeckRamp", 16.0f, 24.0f, 4.0f},
+                                         // The haul road from the rim to the pit's floor.
+                                         RoadCase{"Quarry", "SpawnPoint", 0.0f, 100.0f, -18.0f}),
+                         [](const testing::TestParamInfo<RoadCase>& _info) {
+                             return std::string(_info.param.map) + "_" + _info.param.object;
+                         });
 
 // The logs over the east road swing across it, and stay whole.
 TEST_F(Polygon, TheSwingingLogsSwing) {
