@@ -128,7 +128,7 @@ void Polygon(std::vector<GeneratedFile>& _files, const std::string& _swingTruss,
     field.Fill([&](float _x, float _z) {
         const float outside = std::max(std::fabs(_x), std::fabs(_z)) - 100.0f;
         float h =
-            24.0f * SmoothStep(0.0f, 55.0f, outside) * (0.45f + 0.55f * Noise::Fractal(_x / 70.0f, _z / 70.0f, 4, 7));
+            28.0f * SmoothStep(0.0f, 45.0f, outside) * (0.45f + 0.55f * Noise::Fractal(_x / 70.0f, _z / 70.0f, 4, 7));
         const float r = std::hypot(_x - pond.x, _z - pond.z);
         h -= 3.0f * (1.0f - SmoothStep(7.0f, 17.0f, r));
         return h;
@@ -280,8 +280,8 @@ void Quarry(std::vector<GeneratedFile>& _files) {
     const Vec3 roadTop{-80.0f, 0.0f, -75.0f}, roadFoot{-8.0f, -18.0f, -22.0f};
     field.Fill([&](float _x, float _z) {
         const float r = std::hypot(_x, _z);
-        float h = -6.0f * (1.0f - SmoothStep(92.0f, 97.0f, r)) - 6.0f * (1.0f - SmoothStep(68.0f, 73.0f, r)) -
-                  6.0f * (1.0f - SmoothStep(44.0f, 49.0f, r));
+        float h = -6.0f * (1.0f - SmoothStep(91.0f, 98.0f, r)) - 6.0f * (1.0f - SmoothStep(67.0f, 74.0f, r)) -
+                  6.0f * (1.0f - SmoothStep(43.0f, 50.0f, r));
         h += 1.2f * (Noise::Fractal(_x / 25.0f, _z / 25.0f, 3, 21) - 0.5f) * (1.0f - SmoothStep(90.0f, 96.0f, r)) *
              SmoothStep(40.0f, 50.0f, r);
         h += 22.0f * SmoothStep(130.0f, 175.0f, r) * (0.4f + 0.6f * Noise::Fractal(_x / 60.0f, _z / 60.0f, 4, 5));
