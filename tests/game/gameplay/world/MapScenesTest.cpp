@@ -167,6 +167,28 @@ INSTANTIATE_TEST_SUITE_P(Maps, Road,
                              return std::string(_info.param.map) + "_" + _info.param.object;
                          });
 
+// The first car set into the pond is in the water, floats, and floods its engine
+// after 5 s. Disabled: the car's template carries no engine collider, so no
+// water volume sees it (it sinks to the bed with a running engine); enable once
+// the car has one.
+TEST_F(Polygon, DISABLED_ThePondFloodsTheFirstCar) {
+    Build("scenes/maps/Polygon");
+    Platform::GameObject* pond = Platform::Scenes::activeScene().FindRoot("Pond");
+    ASSERT_NE(pond, nullptr);
+    const Platform::Vec3 centre = pond->transform().position();
+    Platform::GameObject& car =
+        Instantiate("templates/Vehicles/direda_zizi/hatchback", {centre.x, centre.y + 1.25f, centre.z});
+    auto* controller = car.GetComponent<Bentfold::Vehicles::VehicleController>();
+    ASSERT_NE(controller, nullptr);
+    controller->controlled = true;
+    Seconds(1.0);
+    EXPECT_TRUE(controller->inWater());
+    Seconds(5.5);
+    for (KvSoftBody* body : car.GetComponentsInChildren<KvSoftBody>()) ASSERT_TRUE(AllFinite(*body));
+    EXPECT_TRUE(controller->engineBroken()) << "the engine did not flood";
+    EXPECT_GT(car.transform().position().y, centre.y - 1.25f + 0.2f) << "the car lies on the pond's bed";
+}
+
 // The logs over the east road swing across it, and stay whole.
 TEST_F(Polygon, TheSwingingLogsSwing) {
     Build("scenes/maps/Polygon");
