@@ -9,6 +9,7 @@
 #include "WorldFixture.h"
 #include "game/vehicles/PropSwing.h"
 #include "game/vehicles/VehicleController.h"
+#include "platform/assets/Assets.h"
 #include "platform/base/Log.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/Image.h"
@@ -62,6 +63,20 @@ TEST_P(MapScene, BuildsAndTheFirstCarRestsAtItsSpawnPoint) {
     EXPECT_LT(FastestBody(car), 0.3f);
     Seconds(1.0);
     EXPECT_LT(Length(car.transform().position() - rest), 0.05f) << "the car creeps";
+}
+
+// The session's way in: the catalog's scene key loads additively through the
+// asset system, and the loaded scene holds the spawn point at its root.
+TEST_P(MapScene, LoadsAdditivelyByItsCatalogKey) {
+    const auto content = Content();
+    ASSERT_NE(content, nullptr);
+    const auto* map = content->maps->Find(GetParam());
+    ASSERT_NE(map, nullptr);
+    auto load = Platform::Assets::LoadSceneAsync(map->scene, Platform::LoadSceneMode::Additive);
+    for (int i = 0; i < 100 && !load->isDone(); ++i) runner.RunFrame();
+    ASSERT_TRUE(load->isDone());
+    ASSERT_FALSE(load->failed());
+    EXPECT_NE(load->scene().FindRoot("SpawnPoint"), nullptr);
 }
 
 // The catalog's spawn pose is the scene's spawn point.
