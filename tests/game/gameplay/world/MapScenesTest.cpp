@@ -204,6 +204,42 @@ TEST_F(Polygon, DISABLED_ThePondFloodsTheFirstCar) {
     EXPECT_GT(car.transform().position().y, centre.y - 1.25f + 0.2f) << "the car lies on the pond's bed";
 }
 
+// The banked turn rides round: the first car, held on a 20 m circle about the
+// turn's centre, climbs the banking and comes out past its far end.
+TEST_F(Polygon, TheFirstCarRidesTheBankedTurn) {
+    Build("scenes/maps/Polygon");
+    Platform::GameObject* bank = Platform::Scenes::activeScene().FindRoot("BankedTurn");
+    ASSERT_NE(bank, nullptr);
+    const Platform::Vec3 centre = bank->transform().position();
+    constexpr float Radius = 20.0f;
+    // The half ring starts due east of its centre and turns north, then west.
+    Platform::GameObject& car =
+        Instantiate("templates/Vehicles/direda_zizi/hatchback", centre + Platform::Vec3{Radius, 0.02f, -8.0f});
+    auto* controller = car.GetComponent<Bentfold::Vehicles::VehicleController>();
+    ASSERT_NE(controller, nullptr);
+    Seconds(1.0);
+    controller->controlled = true;
+    controller->input.throttle = 0.8f;
+    float highest = 0.0f, turned = 0.0f;
+    for (int i = 0; i < 600 && turned < 170.0f; ++i) {
+        const Platform::Vec3 p = car.transform().position() - centre;
+        const float r = std::hypot(p.x, p.z);
+        const Platform::Vec3 outward{p.x / r, 0.0f, p.z / r};
+        // Left about the centre: steer the car's lock for the circle, less when out of it, more when heading out.
+        const float hold = -std::atan(2.45f / Radius) / 0.5f;
+        controller->input.steer =
+            std::clamp(hold - 0.15f * (r - Radius) - 2.0f * Dot(car.transform().forward(), outward), -1.0f, 1.0f);
+        Seconds(0.05);
+        const Platform::Vec3 q = car.transform().position() - centre;
+        if (q.z > 0.0f) turned = std::atan2(q.z, q.x) * 180.0f / std::numbers::pi_v<float>;
+        highest = std::max(highest, car.transform().position().y - centre.y);
+    }
+    for (KvSoftBody* body : car.GetComponentsInChildren<KvSoftBody>()) ASSERT_TRUE(AllFinite(*body));
+    EXPECT_GT(turned, 170.0f) << "the car did not come round the turn";
+    EXPECT_GT(highest, 1.2f) << "the car did not ride the banking";
+    std::printf("banked turn: %.0f degrees round, %.2f m up at most\n", turned, highest);
+}
+
 // The logs over the east road swing across it, and stay whole.
 TEST_F(Polygon, TheSwingingLogsSwing) {
     Build("scenes/maps/Polygon");
