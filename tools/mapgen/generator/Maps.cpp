@@ -97,14 +97,15 @@ Shape BankedTurn(float _inner, float _outer, float _height) {
     return bank;
 }
 
-// The swinging log: two axis nodes on a hinge along z, a 2.4 m log hanging 4.6 m under it.
+// The swinging log: two axis nodes on a hinge along z, a 2.4 m log hanging under them with its
+// bottom 0.8 m above the road, low enough to strike a car.
 Lattice SwingLog() {
     const int cells[3] = {1, 1, 3};
     CarDescription::Spring spring;
     spring.stiffness = 200000.0f;
     spring.damping = 400.0f;
     spring.elastic = 100.0f;
-    return Lattice::Block("SwingLog", {0.7f, 0.7f, 2.4f}, {0.0f, -4.95f, 0.0f}, cells, 160.0f, spring,
+    return Lattice::Block("SwingLog", {0.7f, 0.7f, 2.4f}, {0.0f, -5.6f, 0.0f}, cells, 160.0f, spring,
                           {{0.0f, 0.0f, -0.6f}, {0.0f, 0.0f, 0.6f}}, 5.0f);
 }
 
@@ -178,7 +179,8 @@ void Polygon(std::vector<GeneratedFile>& _files, const std::string& _swingTruss,
     // Speed bumps across the south road, and a slalom of bollards beside it.
     for (int i = 0; i < 5; ++i) {
         Shape bump = Shape::Ramp(10.0f, 0.7f, 0.1f, 0.4f);
-        bump.Append(Shape::Ramp(10.0f, 0.7f, 0.1f).Placed({0.0f, 0.0f, 1.8f}, Platform::Quat::Euler(0.0f, 180.0f, 0.0f)));
+        bump.Append(
+            Shape::Ramp(10.0f, 0.7f, 0.1f).Placed({0.0f, 0.0f, 1.8f}, Platform::Quat::Euler(0.0f, 180.0f, 0.0f)));
         map.StaticMesh("SpeedBump" + std::to_string(i + 1), {0.0f, 0.0f, -60.0f + 9.0f * i}, 0.0f, bump,
                        i % 2 ? Paint : Safety);
     }

@@ -9,6 +9,7 @@
 #include "WorldFixture.h"
 #include "game/vehicles/PropSwing.h"
 #include "game/vehicles/VehicleController.h"
+#include "game/vehicles/VehicleDamage.h"
 #include "platform/assets/Assets.h"
 #include "platform/base/Log.h"
 #include "platform/physics/RigidBody.h"
@@ -238,6 +239,23 @@ TEST_F(Polygon, TheFirstCarRidesTheBankedTurn) {
     EXPECT_GT(turned, 170.0f) << "the car did not come round the turn";
     EXPECT_GT(highest, 1.2f) << "the car did not ride the banking";
     std::printf("banked turn: %.0f degrees round, %.2f m up at most\n", turned, highest);
+}
+
+// A car left under a gantry is struck by its log: pushed and dented.
+TEST_F(Polygon, ASwingingLogStrikesACarUnderIt) {
+    Build("scenes/maps/Polygon");
+    Platform::GameObject* post = Platform::Scenes::activeScene().FindRoot("GantryAPostL");
+    ASSERT_NE(post, nullptr);
+    const Platform::Vec3 under{post->transform().position().x + 5.2f, 0.02f, post->transform().position().z};
+    Platform::GameObject& car = Instantiate("templates/Vehicles/direda_zizi/hatchback", under);
+    auto* damage = car.GetComponent<Bentfold::Vehicles::VehicleDamage>();
+    ASSERT_NE(damage, nullptr);
+    Seconds(10.0);
+    for (KvSoftBody* body : car.GetComponentsInChildren<KvSoftBody>()) ASSERT_TRUE(AllFinite(*body));
+    const Platform::Vec3 moved = car.transform().position() - under;
+    EXPECT_GT(std::hypot(moved.x, moved.z), 0.3f) << "the log did not push the car";
+    EXPECT_GT(damage->totalDamage(), 0.0f) << "the log did not dent the car";
+    std::printf("log strike: car pushed %.2f m, damage %.0f\n", std::hypot(moved.x, moved.z), damage->totalDamage());
 }
 
 // The logs over the east road swing across it, and stay whole.
