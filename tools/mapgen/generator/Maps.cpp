@@ -297,7 +297,16 @@ void Quarry(std::vector<GeneratedFile>& _files) {
         return road + (h - road) * blend;
     });
     map.Terrain(field, {0.5f, 0.46f, 0.4f, 1.0f},
-                GrassOn(field, [&](float _x, float _z) { return SmoothStep(104.0f, 118.0f, std::hypot(_x, _z)); }),
+                GrassOn(field,
+                        [&](float _x, float _z) {
+                            // None on the haul road, nor on its way back to the spawn point.
+                            const Vec3 start{-96.0f, 0.0f, -86.0f}, way = roadFoot - start;
+                            const float t = std::clamp(((_x - start.x) * way.x + (_z - start.z) * way.z) /
+                                                           (way.x * way.x + way.z * way.z),
+                                                       0.0f, 1.0f);
+                            const float off = std::hypot(_x - (start.x + way.x * t), _z - (start.z + way.z * t));
+                            return SmoothStep(104.0f, 118.0f, std::hypot(_x, _z)) * SmoothStep(8.0f, 14.0f, off);
+                        }),
                 {0.44f, 0.52f, 0.26f, 1.0f});
     // Boulders on the benches and the floor, and dirt jumps on the floor.
     const Color rock{0.5f, 0.47f, 0.43f, 1.0f};
