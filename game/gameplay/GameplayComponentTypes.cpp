@@ -6,6 +6,8 @@
 #include "game/gameplay/session/GameSession.h"
 #include "game/gameplay/stage/GarageSpot.h"
 #include "game/gameplay/stage/StageDressing.h"
+#include "game/gameplay/world/ColliderVisual.h"
+#include "game/gameplay/world/MapAtmosphere.h"
 #include "platform/scene/ComponentRegistry.h"
 
 namespace Bentfold::Gameplay {
@@ -17,6 +19,8 @@ void GameplayComponentTypes::Register() {
     Platform::ComponentRegistry::Register<VehicleCamera>("VehicleCamera");
     Platform::ComponentRegistry::Register<PlayerDriver>("PlayerDriver");
     Platform::ComponentRegistry::Register<GarageSpot>("GarageSpot");
+    Platform::ComponentRegistry::Register<ColliderVisual>("ColliderVisual");
+    Platform::ComponentRegistry::Register<MapAtmosphere>("MapAtmosphere");
 }
 
 } // namespace Bentfold::Gameplay

@@ -34,7 +34,7 @@ TEST_F(GameContentTest, TheGamesContentReadsWhole) {
     ASSERT_NE(content, nullptr);
     EXPECT_NE(content->vehicles->Find("direda_zizi"), nullptr);
     ASSERT_NE(content->maps->Find("Polygon"), nullptr);
-    EXPECT_EQ(content->maps->Find("Polygon")->scene, "scenes/TestGround");
+    EXPECT_EQ(content->maps->Find("Polygon")->scene, "scenes/maps/Polygon");
     EXPECT_EQ(content->props->maxSpawned, 20);
     EXPECT_EQ(content->economy->startingCoins, 5000);
     EXPECT_EQ(content->economy->tuningEnginePrice, 8000);

@@ -60,6 +60,18 @@ TEST_F(KvRigidBodyTest, ALightCrateAndASoftBoxPushEachOther) {
     EXPECT_LT(box.transform().position().x, crate.transform().position().x - 0.9f);
 }
 
+// Disabled, a known fault: with the world stepped asynchronously a Light body
+// takes back, after the engine's step, the pose the advance still in flight was
+// handed, and hands that same pose on; it never falls. Enable once the coupling
+// allows for the advance that is one step behind.
+TEST_F(KvRigidBodyTest, DISABLED_ALightCrateFallsUnderTheAsynchronousWorld) {
+    StepSettings(true);
+    BothGrounds();
+    KvRigidBody& crate = Crate({0.0f, 3.0f, 0.0f}, KvRigidBody::InteractionType::Light);
+    Steps(50);
+    EXPECT_LT(crate.transform().position().y, 0.7f);
+}
+
 TEST_F(KvRigidBodyTest, AHeavyCrateReceivesTheSoftBodysForce) {
     StepSettings();
     KvRigidBody& crate = Crate({0.0f, 0.5f, 0.0f}, KvRigidBody::InteractionType::Heavy, false);
