@@ -32,12 +32,13 @@ Json MeshCollider(const Shape& _shape, bool _convex) {
 } // namespace
 
 MapBuilder::MapBuilder(const Atmosphere& _atmosphere) : m_atmosphere(_atmosphere) {
-    // The world's step as the test ground has it.
+    // The world's step as the test ground has it: eight substeps of three iterations, what the
+    // cars' wheels need to keep their speed on the ground.
     Json settings = SceneJson::Object("Settings");
     SceneJson::AddComponent(settings, {{"type", "KvSceneSettings"},
                                        {"m_simulationStep", 0.01},
-                                       {"m_substepPower", 0},
-                                       {"m_solverIterations", 5},
+                                       {"m_substepPower", 3},
+                                       {"m_solverIterations", 3},
                                        {"m_asyncSimulation", true}});
     m_roots.push_back(std::move(settings));
 
