@@ -24,6 +24,8 @@ public:
 
     // n >= 0: at most n workers; n < 0: the processor count less -n.
     int32_t workerThreads() const { return m_workerThreads; }
+    // Reaches a running world through Validate.
+    void setWorkerThreads(int32_t _setting) { m_workerThreads = _setting; }
 
     // The worker count for a setting on a machine of `_processors` processors;
     // none are started when it is 0 or less.

@@ -564,3 +564,32 @@ TEST_F(GameSessionTest, ModesGetExtraCarsTheFreeCameraLetsGoOfTheCarAndMovesIt) 
     EXPECT_NEAR(session.vehicle()->transform().position().z, 30.0f, 0.1f);
     EXPECT_NEAR(Yaw(session.vehicle()->transform()), 90.0f, 1.0f);
 }
+
+TEST_F(GameSessionTest, TheTwentyFirstPropReleasesTheFirstOne) {
+    Boot();
+    StartDrive();
+    GameSession& session = *Session();
+    const PropDefinition* cone = nullptr;
+    for (const PropDefinition& prop : Content().props->props) {
+        if (prop.id == "cone") cone = &prop;
+    }
+    ASSERT_NE(cone, nullptr);
+    const Platform::Vec3 car = session.vehicle()->transform().position();
+    for (size_t i = 0; i <= GameSession::MaxProps; ++i) {
+        Platform::GameObject* first = session.props().empty() ? nullptr : session.props().front().get();
+        session.PlaceProp(cone, car + Platform::Vec3{float(i % 5) * 2.0f - 4.0f, 0.5f, 10.0f + float(i / 5) * 2.0f},
+                          Platform::Quat::Identity());
+        const size_t expected = std::min(i + 1, GameSession::MaxProps);
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                return session.props().size() == expected &&
+                       (i < GameSession::MaxProps || session.props().front().get() != first);
+            },
+            60))
+            << i;
+    }
+    // The first cone went: the oldest left is the second one placed.
+    EXPECT_NEAR(session.props().front()->transform().position().x, car.x - 2.0f, 0.5f);
+    session.ClearProps();
+    EXPECT_TRUE(session.props().empty());
+}
