@@ -25,6 +25,7 @@
 #include "game/vehicles/VehicleTelemetry.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/base/Log.h"
+#include "platform/base/Scalar.h"
 #include "platform/files/Files.h"
 #include "platform/files/Folder.h"
 #include "platform/scene/FrameLoop.h"
@@ -592,4 +593,40 @@ TEST_F(GameSessionTest, TheTwentyFirstPropReleasesTheFirstOne) {
     EXPECT_NEAR(session.props().front()->transform().position().x, car.x - 2.0f, 0.5f);
     session.ClearProps();
     EXPECT_TRUE(session.props().empty());
+}
+
+// Every map of the catalogue: the car comes down at the map's spawn point, drives, and the run is paid.
+TEST_F(GameSessionTest, AFreeRunOnEachMap) {
+    Platform::LogCapture capture;
+    Boot();
+    const std::vector<MapDefinition> maps = Content().maps->maps;
+    ASSERT_GE(maps.size(), 3u);
+    for (const MapDefinition& map : maps) {
+        SCOPED_TRACE(map.id);
+        Profile().SelectMap(Content().maps->Find(map.id));
+        StartDrive();
+        GameSession& session = *Session();
+        EXPECT_EQ(session.map()->id, map.id);
+        ASSERT_NE(session.vehicle(), nullptr);
+        EXPECT_NEAR(session.vehicle()->transform().position().x, map.spawnPosition.x, 0.1f);
+        EXPECT_NEAR(session.vehicle()->transform().position().z, map.spawnPosition.z, 0.1f);
+        EXPECT_NEAR(Platform::DeltaAngle(Yaw(session.vehicle()->transform()), map.spawnYaw), 0.0f, 1.0f);
+        const int64_t coins = Coins();
+        DriveFor(2.0);
+        session.Finish();
+        EXPECT_GT(session.lastResult().distanceKm, 0.0f);
+        EXPECT_EQ(Coins(), coins + session.lastResult().total);
+        session.ExitToGarage();
+        ASSERT_TRUE(RunUntil([] { return Platform::Scenes::activeScene().name() == "Garage" && !Flow().loading(); }, 300));
+    }
+    EXPECT_EQ(Errors(capture), "");
+}
+
+TEST_F(GameSessionTest, WithoutAnyMapTheDriveGoesBackToTheGarage) {
+    Boot();
+    Content().maps->maps.clear();
+    Platform::LogCapture capture;
+    Flow().LoadGameplay();
+    ASSERT_TRUE(RunUntil([] { return Platform::Scenes::activeScene().name() == "Garage" && !Flow().loading(); }, 300));
+    EXPECT_NE(Errors(capture).find("[GameSession] no map to load"), std::string::npos);
 }
