@@ -630,3 +630,30 @@ TEST_F(GameSessionTest, WithoutAnyMapTheDriveGoesBackToTheGarage) {
     ASSERT_TRUE(RunUntil([] { return Platform::Scenes::activeScene().name() == "Garage" && !Flow().loading(); }, 300));
     EXPECT_NE(Errors(capture).find("[GameSession] no map to load"), std::string::npos);
 }
+
+TEST_F(GameSessionTest, ReplaceRespawnsAnOwnedCarWhereTheCurrentOneStands) {
+    Boot();
+    StartDrive();
+    GameSession& session = *Session();
+    DriveFor(1.0);
+    Vehicles::VehicleController* before = session.vehicle();
+    const Platform::Vec3 where = before->transform().position();
+    int changed = 0;
+    const auto token = session.carsChanged.Add([&] { ++changed; });
+
+    Vehicles::VehicleDefinition stranger;
+    stranger.id = "not_owned";
+    session.Replace(&stranger);
+    EXPECT_FALSE(session.busy()) << "a car the player does not own is refused";
+
+    session.Replace(session.vehicleDefinition());
+    EXPECT_TRUE(session.busy());
+    ASSERT_TRUE(RunUntil([&] { return !session.busy(); }, 300));
+    ASSERT_NE(session.vehicle(), nullptr);
+    EXPECT_NE(session.vehicle(), before);
+    EXPECT_NEAR(session.vehicle()->transform().position().x, where.x, 0.2f);
+    EXPECT_NEAR(session.vehicle()->transform().position().z, where.z, 0.2f);
+    EXPECT_TRUE(session.vehicle()->controlled);
+    EXPECT_EQ(changed, 1);
+    session.carsChanged.Remove(token);
+}
