@@ -14,6 +14,11 @@
 #include "game/vehicles/VehicleController.h"
 #include "game/vehicles/VehicleDamage.h"
 #include "game/vehicles/WheelSkid.h"
+#include "game/vehicles/audio/VehicleAudio.h"
+#include "game/vehicles/cockpit/SteeringWheelVisual.h"
+#include "game/vehicles/cockpit/VehicleCameraAnchors.h"
+#include "game/vehicles/lights/VehicleLights.h"
+#include "game/vehicles/tuning/VehicleTuning.h"
 #include "game/vehicles/paint/VehiclePaint.h"
 #include "platform/assets/ObjectTemplate.h"
 #include "platform/audio/AudioSource.h"
@@ -298,7 +303,6 @@ Platform::Routine ModVehicleBuilder::Build(Platform::Transform& _parent, Platfor
     } catch (const std::exception& _error) {
         Platform::Log::Error(Platform::TextFormat::Format("[Mods] {0}: {1}", {m_config.name, _error.what()}));
         m_problems.push_back("[Mods] " + m_config.name + ": " + _error.what());
-        m_assembly = Assembly();
     }
     if (_done) _done(root);
 }
@@ -314,7 +318,6 @@ Platform::GameObject& ModVehicleBuilder::Assemble(Platform::Transform& _parent, 
                                                   Platform::Quat _rotation) {
     const std::shared_ptr<ModKit> kit = ModKit::instance();
     if (!kit) throw std::logic_error("ModKit missing from Resources");
-    m_assembly = Assembly();
 
     Platform::GameObject& root = Platform::GameObject::Create(m_config.name, _parent.gameObject().scene());
     root.SetParent(&_parent.gameObject(), false);
@@ -345,11 +348,12 @@ Platform::GameObject& ModVehicleBuilder::Assemble(Platform::Transform& _parent, 
         box.setCenter(bounds.center);
         box.setSize(bounds.size() * 0.9f);
     }
-    m_assembly.engineSource = &Source(root, true, 1.0f);
+    Platform::AudioSource& engineSource = Source(root, true, 1.0f);
 
     // Parts and the cockpit wheel, then their joints.
     std::map<std::string, KvSoftBody*> parts;
     std::vector<std::pair<std::string, KvConstraint*>> joints;
+    Platform::GameObject* steeringWheel = nullptr;
     for (const ModConfig::Part& part : m_config.parts) {
         if (!part.name) continue;
         const std::string& name = *part.name;
@@ -370,13 +374,14 @@ Platform::GameObject& ModVehicleBuilder::Assemble(Platform::Transform& _parent, 
             Place(steering, Finite(m_config.steeringWheelPosition), Rotation(m_config.steeringWheelRotation));
             Platform::GameObject& model = Group("model", steering);
             Visual(model, Model("mod" + name), "part_" + name, paint, nullptr, *kit);
-            m_assembly.steering = &steering;
+            steeringWheel = &steering;
         }
     }
     for (const auto& [name, constraint] : joints)
         constraint->Setup(BaseBody(name, &body, parts), Snaps(name), true, false, std::string(), 0.0f);
 
     // Wheel sets: wheel poses are given in a frame turned half round.
+    std::vector<Platform::Ptr<Platform::GameObject>> wheelSets;
     Platform::GameObject& wheels = Group("Wheels", root);
     wheels.transform().localRotation = Platform::Quat::AngleAxis(180.0f, Up);
     for (std::size_t s = 0; s < m_config.wheelSets.size(); ++s) {
@@ -401,24 +406,24 @@ Platform::GameObject& ModVehicleBuilder::Assemble(Platform::Transform& _parent, 
             object.AddComponent<Vehicles::WheelSkid>().Setup(5.0f, 0.01f, kit->skidMark, smoke, &audio, kit->skid);
         }
         setObject.SetActive(s == 0);
-        m_assembly.wheelSets.push_back(&setObject);
+        wheelSets.emplace_back(&setObject);
     }
 
     // Effects, lamps and camera anchors.
     Platform::GameObject& effects = Group("Effects", root);
-    m_assembly.effectsSource = &Source(effects, false, 1.0f);
+    Platform::AudioSource& effectsSource = Source(effects, false, 1.0f);
     Platform::ParticleSystem* engineSmoke =
         Effect(kit->engineSmoke, effects, Finite(m_config.engineSmoke.value_or(Platform::Vec3{0.0f, 0.95f, 1.55f})),
                Platform::Quat::Identity());
-    m_assembly.lights = Lights(root, *kit);
+    const LightRig lights = Lights(root, *kit);
     Platform::GameObject& chase = Group("ChasePivot", root);
     const Platform::Vec3 centre = bodyModel.mesh ? bodyModel.mesh->bounds().center : Platform::Vec3{0.0f, 0.8f, 0.0f};
     chase.transform().localPosition = {0.0f, centre.y, centre.z};
-    m_assembly.chasePivot = &chase;
+    Platform::GameObject* cockpitAnchor = nullptr;
     if (!m_config.cockpitCameras.empty()) {
         Platform::GameObject& cockpit = Group("CockpitAnchor", root);
         cockpit.transform().localPosition = Finite(m_config.cockpitCameras.front()) + Up;
-        m_assembly.cockpitAnchor = &cockpit;
+        cockpitAnchor = &cockpit;
     }
 
     // The vehicle components.
@@ -442,35 +447,20 @@ Platform::GameObject& ModVehicleBuilder::Assemble(Platform::Transform& _parent, 
     Vehicles::VehicleController& controller = root.AddComponent<Vehicles::VehicleController>();
     controller.Configure(drivetrain, steering, false);
 
-    for (const ModConfig::Engine& engine : m_config.engines) {
-        const std::string folder = "Engine_" + engine.name;
-        const auto clip = [&](const char* _file, const std::shared_ptr<Platform::AudioClip>& _fallback) {
-            std::shared_ptr<Platform::AudioClip> found = ClipAt(folder, _file);
-            return found ? found : _fallback;
-        };
-        m_assembly.engines.push_back(
-            {engine.name, std::max(0.0f, Finite(engine.power, 100.0f)), clip("Engine_Idle.wav", kit->engineLoop),
-             clip("Engine_Start.wav", kit->engineStart), clip("Engine_Stop.wav", kit->engineStop)});
-    }
-    SetupAudio(root, *kit);
-    SetupTuning(root);
+    const std::vector<Vehicles::EngineOption> engines = EngineOptions(*kit);
+    SetupAudio(root, engineSource, effectsSource, engines, *kit);
+    root.AddComponent<Vehicles::VehicleTuning>().Setup(std::move(wheelSets), engines, 0, 0);
     root.AddComponent<Vehicles::VehiclePaint>().Setup(std::move(paint),
                                                       {kit->defaultFinish, m_config.color1, m_config.color2});
     root.AddComponent<Vehicles::VehicleDamage>().Setup(m_config.lightsForce, m_config.weakForce, m_config.mediumForce,
                                                        m_config.strongForce, std::move(glass), engineSmoke);
-
-    if (m_assembly.lights.beacons) {
-        if (std::shared_ptr<Platform::AudioClip> siren = ClipAt("Siren", "Siren.wav")) {
-            Platform::AudioSource& source = Source(*m_assembly.lights.beacons, false, 1.0f);
-            source.setClip(std::move(siren));
-            source.setLoop(true);
-            m_assembly.siren = &source;
-        }
-    }
-    SetupLights(root);
-    m_assembly.chaseDistance = std::max(Positive(m_config.cameraDistance, 5.0f) * 0.6f, 2.5f);
-    SetupCameraAnchors(root);
-    SetupSteeringWheel(root);
+    SetupLights(root, lights);
+    root.AddComponent<Vehicles::VehicleCameraAnchors>().Setup(
+        &chase.transform(), std::max(Positive(m_config.cameraDistance, 5.0f) * 0.6f, 2.5f),
+        cockpitAnchor ? &cockpitAnchor->transform() : nullptr);
+    if (steeringWheel)
+        steeringWheel->AddComponent<Vehicles::SteeringWheelVisual>().Setup(&controller, &steeringWheel->transform(),
+                                                                           nullptr);
     guard.root = nullptr;
     return root;
 }
@@ -581,43 +571,48 @@ ModVehicleBuilder::LightRig ModVehicleBuilder::Lights(Platform::GameObject& _car
     return rig;
 }
 
-// Components still to come ------------------------------------------------
-// The car's sound, tuning, lamp, camera-anchor and cockpit-wheel components
-// are not part of the game yet. These steps gather what each will be set up
-// with (kept in `assembly()`), and add the component once it exists.
+// The car's sound, tuning and lamp components -----------------------------
 
-void ModVehicleBuilder::SetupAudio(Platform::GameObject& _root, const ModKit& _kit) {
-    (void)_root;
-    const EngineOption* first = m_assembly.engines.empty() ? nullptr : &m_assembly.engines.front();
-    m_assembly.loop = first ? first->loop : _kit.engineLoop;
-    m_assembly.start = first ? first->start : _kit.engineStart;
-    m_assembly.stop = first ? first->stop : _kit.engineStop;
-    m_assembly.gearPitch.clear();
-    for (const float speed : m_config.gearMaxSpeed) m_assembly.gearPitch.push_back(Positive(speed, 40.0f));
-    if (m_assembly.gearPitch.empty()) m_assembly.gearPitch = DefaultGearPitch;
-    // To come: VehicleAudio::Setup(engine source, effects source, effects source, loop, start, stop,
-    // kit.shift, no reverse clip, gear pitch, kit.crashWeak, kit.crashMedium, kit.crashStrong, kit.lightsBreak).
+std::vector<Vehicles::EngineOption> ModVehicleBuilder::EngineOptions(const ModKit& _kit) const {
+    std::vector<Vehicles::EngineOption> options;
+    for (const ModConfig::Engine& engine : m_config.engines) {
+        const std::string folder = "Engine_" + engine.name;
+        const auto clip = [&](const char* _file, const std::shared_ptr<Platform::AudioClip>& _fallback) {
+            std::shared_ptr<Platform::AudioClip> found = ClipAt(folder, _file);
+            return found ? found : _fallback;
+        };
+        options.push_back({engine.name, std::max(0.0f, Finite(engine.power, 100.0f)),
+                           clip("Engine_Idle.wav", _kit.engineLoop), clip("Engine_Start.wav", _kit.engineStart),
+                           clip("Engine_Stop.wav", _kit.engineStop)});
+    }
+    return options;
 }
 
-void ModVehicleBuilder::SetupTuning(Platform::GameObject& _root) {
-    (void)_root;
-    // To come: VehicleTuning::Setup(wheel sets, engine options, 0, 0).
+void ModVehicleBuilder::SetupAudio(Platform::GameObject& _root, Platform::AudioSource& _engine,
+                                   Platform::AudioSource& _effects, const std::vector<Vehicles::EngineOption>& _engines,
+                                   const ModKit& _kit) const {
+    const Vehicles::EngineOption* first = _engines.empty() ? nullptr : &_engines.front();
+    std::vector<float> gearPitch;
+    for (const float speed : m_config.gearMaxSpeed) gearPitch.push_back(Positive(speed, 40.0f));
+    if (gearPitch.empty()) gearPitch = DefaultGearPitch;
+    _root.AddComponent<Vehicles::VehicleAudio>().Setup(
+        &_engine, &_effects, &_effects, first ? first->loop : _kit.engineLoop,
+        first ? first->start : _kit.engineStart, first ? first->stop : _kit.engineStop, _kit.shift, nullptr,
+        std::move(gearPitch), _kit.crashWeak, _kit.crashMedium, _kit.crashStrong, _kit.lightsBreak);
 }
 
-void ModVehicleBuilder::SetupLights(Platform::GameObject& _root) {
-    (void)_root;
-    // To come: VehicleLights::Setup([head], [left], [right], reverse, brake, beacons, beaconLeft,
-    // beaconRight, siren, no pop-ups, 0).
-}
-
-void ModVehicleBuilder::SetupCameraAnchors(Platform::GameObject& _root) {
-    (void)_root;
-    // To come: VehicleCameraAnchors::Setup(ChasePivot, chase distance, CockpitAnchor).
-}
-
-void ModVehicleBuilder::SetupSteeringWheel(Platform::GameObject& _root) {
-    (void)_root;
-    // To come: SteeringWheelVisual::Setup(controller, Steering, no airbag) on "Steering".
+void ModVehicleBuilder::SetupLights(Platform::GameObject& _root, const LightRig& _rig) {
+    Platform::AudioSource* siren = nullptr;
+    if (_rig.beacons) {
+        if (std::shared_ptr<Platform::AudioClip> clip = ClipAt("Siren", "Siren.wav")) {
+            siren = &Source(*_rig.beacons, false, 1.0f);
+            siren->setClip(std::move(clip));
+            siren->setLoop(true);
+        }
+    }
+    _root.AddComponent<Vehicles::VehicleLights>().Setup({_rig.head}, {_rig.left}, {_rig.right}, _rig.reverse,
+                                                        _rig.brake, _rig.beacons, _rig.beaconLeft, _rig.beaconRight,
+                                                        siren, {}, 0.0f);
 }
 
 } // namespace Bentfold::Mods

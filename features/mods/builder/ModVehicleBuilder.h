@@ -12,6 +12,7 @@
 #include "game/vehicles/GlassPanel.h"
 #include "game/vehicles/data/IRuntimeVehicleSource.h"
 #include "game/vehicles/data/PaintSlot.h"
+#include "game/vehicles/tuning/EngineOption.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/base/Mesh.h"
 #include "platform/render/Material.h"
@@ -68,34 +69,6 @@ public:
         Platform::GameObject* beaconRight = nullptr;
     };
 
-    // One selectable engine with its sounds (the kit's where the mod has none).
-    struct EngineOption {
-        std::string displayName;
-        float power = 0.0f;
-        std::shared_ptr<Platform::AudioClip> loop;
-        std::shared_ptr<Platform::AudioClip> start;
-        std::shared_ptr<Platform::AudioClip> stop;
-    };
-
-    // What the last assembly handed (or will hand) to the car's sound, tuning,
-    // lamp and camera components; its objects are that car's, valid while it lives.
-    struct Assembly {
-        std::vector<Platform::GameObject*> wheelSets;
-        std::vector<EngineOption> engines;
-        std::shared_ptr<Platform::AudioClip> loop;
-        std::shared_ptr<Platform::AudioClip> start;
-        std::shared_ptr<Platform::AudioClip> stop;
-        std::vector<float> gearPitch;
-        Platform::AudioSource* engineSource = nullptr;
-        Platform::AudioSource* effectsSource = nullptr;
-        Platform::AudioSource* siren = nullptr;
-        LightRig lights;
-        Platform::GameObject* chasePivot = nullptr;
-        Platform::GameObject* cockpitAnchor = nullptr;
-        float chaseDistance = 0.0f;
-        Platform::GameObject* steering = nullptr;
-    };
-
     // Keeps the config, its lists cut to the caps (a problem line for each cut).
     explicit ModVehicleBuilder(ModConfig _config);
 
@@ -105,7 +78,6 @@ public:
     const std::vector<std::string>& problems() const { return m_problems; }
     // Files read from the mod's folder so far (models, trusses, sounds, textures).
     int filesRead() const { return m_filesRead; }
-    const Assembly& assembly() const { return m_assembly; }
 
     // Loads every asset the config names, once; sounds one a frame.
     Platform::Routine LoadAssets();
@@ -148,13 +120,11 @@ private:
     std::shared_ptr<Platform::Material> LampMaterial(const ModKit& _kit, Platform::Color _color,
                                                      std::map<uint32_t, std::shared_ptr<Platform::Material>>& _shared);
 
-    // The steps that hand the assembly to the car's sound, tuning, lamp,
-    // camera and cockpit-wheel components; each needs its component first.
-    void SetupAudio(Platform::GameObject& _root, const ModKit& _kit);
-    void SetupTuning(Platform::GameObject& _root);
-    void SetupLights(Platform::GameObject& _root);
-    void SetupCameraAnchors(Platform::GameObject& _root);
-    void SetupSteeringWheel(Platform::GameObject& _root);
+    // The engine options, one per config engine, each with its own sounds or the kit's.
+    std::vector<Vehicles::EngineOption> EngineOptions(const ModKit& _kit) const;
+    void SetupAudio(Platform::GameObject& _root, Platform::AudioSource& _engine, Platform::AudioSource& _effects,
+                    const std::vector<Vehicles::EngineOption>& _engines, const ModKit& _kit) const;
+    void SetupLights(Platform::GameObject& _root, const LightRig& _rig);
 
     ModConfig m_config;
     bool m_loaded = false;
@@ -164,7 +134,6 @@ private:
     std::map<std::string, std::shared_ptr<Platform::Material>> m_brokenGlass;
     std::vector<std::string> m_problems;
     int m_filesRead = 0;
-    Assembly m_assembly;
 };
 
 } // namespace Bentfold::Mods

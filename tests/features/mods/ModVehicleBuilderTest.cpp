@@ -12,6 +12,11 @@
 #include "game/vehicles/VehicleController.h"
 #include "game/vehicles/VehicleDamage.h"
 #include "game/vehicles/WheelSkid.h"
+#include "game/vehicles/audio/VehicleAudio.h"
+#include "game/vehicles/cockpit/SteeringWheelVisual.h"
+#include "game/vehicles/cockpit/VehicleCameraAnchors.h"
+#include "game/vehicles/lights/VehicleLights.h"
+#include "game/vehicles/tuning/VehicleTuning.h"
 #include "game/vehicles/paint/VehiclePaint.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/base/Log.h"
@@ -133,21 +138,45 @@ TEST_F(ModVehicleBuilderTest, TheGeneratedModBuildsTheWholeCarTree) {
     EXPECT_EQ(controller->drivetrain().wheelDrive, VehicleController::WheelDrive::AWD);
     EXPECT_FLOAT_EQ(controller->steeringSettings().baseLength, 100.0f);
     EXPECT_FLOAT_EQ(controller->steeringSettings().angle, 0.52f);
-    const ModVehicleBuilder::Assembly& assembly = builder->assembly();
-    ASSERT_EQ(assembly.engines.size(), 2u);
-    EXPECT_EQ(assembly.engines[0].displayName, "Petrol");
-    EXPECT_EQ(assembly.engines[0].loop, builder->ClipAt("Engine_Petrol", "Engine_Idle.wav"));
-    EXPECT_NE(assembly.engines[0].loop, nullptr);
-    EXPECT_EQ(assembly.engines[1].displayName, "V8");
-    EXPECT_FLOAT_EQ(assembly.engines[1].power, 140.0f);
-    EXPECT_EQ(assembly.engines[1].loop, ModKit::instance()->engineLoop) << "an engine without sounds takes the kit's";
-    EXPECT_EQ(assembly.loop, assembly.engines[0].loop);
-    EXPECT_EQ(assembly.gearPitch, (std::vector<float>{40.0f, 65.0f, 90.0f, 120.0f, 150.0f}));
-    EXPECT_FLOAT_EQ(assembly.chaseDistance, 3.0f);
-    ASSERT_NE(assembly.siren, nullptr);
-    EXPECT_TRUE(assembly.siren->loop());
-    EXPECT_EQ(assembly.wheelSets.size(), 2u);
-    EXPECT_NEAR(assembly.cockpitAnchor->transform().localPosition.y, 1.45f - 0.45f, 1e-4f);
+    // Two engines with their own sounds or the kit's, picked through the
+    // tuning; the car starts with the first one's sounds and the mod's gear pitch.
+    auto* tuning = root->GetComponent<Bentfold::Vehicles::VehicleTuning>();
+    ASSERT_NE(tuning, nullptr);
+    EXPECT_EQ(tuning->wheelSetCount(), 2);
+    EXPECT_EQ(tuning->GetWheelSetName(1), "Rough");
+    ASSERT_EQ(tuning->engineCount(), 2);
+    const Bentfold::Vehicles::EngineOption petrol = tuning->GetEngine(0).value();
+    const Bentfold::Vehicles::EngineOption v8 = tuning->GetEngine(1).value();
+    EXPECT_EQ(petrol.displayName, "Petrol");
+    EXPECT_EQ(petrol.loop, builder->ClipAt("Engine_Petrol", "Engine_Idle.wav"));
+    EXPECT_NE(petrol.loop, nullptr);
+    EXPECT_EQ(v8.displayName, "V8");
+    EXPECT_FLOAT_EQ(v8.power, 140.0f);
+    EXPECT_EQ(v8.loop, ModKit::instance()->engineLoop) << "an engine without sounds takes the kit's";
+    auto* audio = root->GetComponent<Bentfold::Vehicles::VehicleAudio>();
+    ASSERT_NE(audio, nullptr);
+    EXPECT_EQ(audio->engineLoop(), petrol.loop);
+    EXPECT_EQ(audio->startClip(), petrol.start);
+    EXPECT_EQ(audio->engineSource(), root->GetComponent<Platform::AudioSource>());
+    EXPECT_EQ(audio->effectsSource(), Child(*root, "Effects")->GetComponent<Platform::AudioSource>());
+    EXPECT_EQ(audio->impactSource(), audio->effectsSource());
+    EXPECT_EQ(audio->gearPitch(), (std::vector<float>{40.0f, 65.0f, 90.0f, 120.0f, 150.0f}));
+
+    // The camera anchors, the beacons with their looping siren.
+    auto* anchors = root->GetComponent<Bentfold::Vehicles::VehicleCameraAnchors>();
+    ASSERT_NE(anchors, nullptr);
+    EXPECT_FLOAT_EQ(anchors->chaseDistance(), 3.0f);
+    EXPECT_EQ(&anchors->chasePivot(), &Child(*root, "ChasePivot")->transform());
+    ASSERT_NE(anchors->cockpit(), nullptr);
+    EXPECT_EQ(anchors->cockpit(), &Child(*root, "CockpitAnchor")->transform());
+    EXPECT_NEAR(anchors->cockpit()->localPosition.y, 1.45f - 0.45f, 1e-4f);
+    auto* lamps = root->GetComponent<Bentfold::Vehicles::VehicleLights>();
+    ASSERT_NE(lamps, nullptr);
+    EXPECT_TRUE(lamps->hasBeacons());
+    const auto* siren = Child(*lights, "FlashingLights")->GetComponent<Platform::AudioSource>();
+    ASSERT_NE(siren, nullptr);
+    EXPECT_TRUE(siren->loop());
+    EXPECT_EQ(siren->clip(), builder->ClipAt("Siren", "Siren.wav"));
 
     // Paint and the one window that cracks with the mod's own texture.
     EXPECT_NE(root->GetComponent<Bentfold::Vehicles::VehiclePaint>(), nullptr);
@@ -333,21 +362,24 @@ TEST_F(ModVehicleBuilderTest, PartsDefaultsAndOutOfRangeSlots) {
     ASSERT_NE(steering, nullptr);
     EXPECT_EQ(steering->transform().localPosition, (Platform::Vec3{0.3f, 1.0f, 0.0f})) << "an infinite offset reads 0";
     EXPECT_NE(Child(*steering, "model")->GetComponent<Platform::MeshRenderer>(), nullptr);
-    EXPECT_EQ(builder->assembly().steering, steering);
+    auto* visual = steering->GetComponent<Bentfold::Vehicles::SteeringWheelVisual>();
+    EXPECT_NE(visual, nullptr) << "the cockpit wheel turns with the steering";
 
     // Defaults without engines and gears.
     auto* controller = root->GetComponent<VehicleController>();
     EXPECT_FLOAT_EQ(controller->drivetrain().enginePower, 120.0f);
     EXPECT_EQ(controller->drivetrain().gears, (std::vector<float>{3.5f, 2.4f, 1.8f, 1.4f, 1.1f}));
-    EXPECT_TRUE(builder->assembly().engines.empty());
-    EXPECT_EQ(builder->assembly().loop, kit.engineLoop);
-    EXPECT_EQ(builder->assembly().gearPitch, (std::vector<float>{40.0f, 60.0f, 80.0f, 100.0f, 120.0f}));
-    EXPECT_FLOAT_EQ(builder->assembly().chaseDistance, 2.5f);
+    EXPECT_EQ(root->GetComponent<Bentfold::Vehicles::VehicleTuning>()->engineCount(), 0);
+    const auto* audio = root->GetComponent<Bentfold::Vehicles::VehicleAudio>();
+    EXPECT_EQ(audio->engineLoop(), kit.engineLoop);
+    EXPECT_EQ(audio->stopClip(), kit.engineStop);
+    EXPECT_EQ(audio->gearPitch(), (std::vector<float>{40.0f, 60.0f, 80.0f, 100.0f, 120.0f}));
+    EXPECT_FLOAT_EQ(root->GetComponent<Bentfold::Vehicles::VehicleCameraAnchors>()->chaseDistance(), 2.5f);
 
     // "True" is no flag: no beacons, so their lamps and the siren are skipped.
     Platform::GameObject* lights = Child(*root, "Lights");
     EXPECT_EQ(Child(*lights, "FlashingLights"), nullptr);
-    EXPECT_EQ(builder->assembly().siren, nullptr);
+    EXPECT_FALSE(root->GetComponent<Bentfold::Vehicles::VehicleLights>()->hasBeacons());
 
     // Window slots outside the material array are ignored; "null" keeps the kit's cracked glass.
     const auto* body = root->GetComponent<Platform::MeshRenderer>();
