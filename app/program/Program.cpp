@@ -6,6 +6,7 @@
 
 #include "app/program/ListenerAudioSettings.h"
 #include "app/program/RendererGraphicsSettings.h"
+#include "app/program/ScreenUi.h"
 #include "engine/api/KvStartup.h"
 #include "features/missions/MissionService.h"
 #include "features/mods/service/ModService.h"
@@ -14,6 +15,7 @@
 #include "game/core/services/EngineSettings.h"
 #include "game/gameplay/GameplayComponentTypes.h"
 #include "game/gameplay/boot/Bootstrapper.h"
+#include "game/ui/UiComponentTypes.h"
 #include "game/vehicles/VehicleComponentTypes.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/base/Log.h"
@@ -48,6 +50,8 @@ void AddStartupHooks() {
                                 Bentfold::Vehicles::VehicleComponentTypes::Register);
     Platform::StartupHooks::Add(Platform::StartupPhase::Earliest, "GameplayComponentTypes",
                                 Bentfold::Gameplay::GameplayComponentTypes::Register);
+    Platform::StartupHooks::Add(Platform::StartupPhase::Earliest, "UiComponentTypes",
+                                Bentfold::UI::UiComponentTypes::Register);
     Platform::StartupHooks::Add(Platform::StartupPhase::BeforeFirstScene, "SdkBoot", Bentfold::Sdk::SdkBoot::Start);
     // The features plug in here and nowhere else; the game runs with any of them left out.
     Platform::StartupHooks::Add(Platform::StartupPhase::BeforeFirstScene, "MissionService",
@@ -82,6 +86,13 @@ bool Program::Start(const Options& _options) {
         return false;
     }
     Platform::Rendering::Attach(*m_renderer);
+    m_ui = ScreenUi::Create(*m_renderer, _options.width, _options.height);
+    if (!m_ui) {
+        Platform::Rendering::Detach();
+        m_renderer.reset();
+        m_window.reset();
+        return false;
+    }
     if (!_options.silent) Platform::AudioDevice::Open();
     m_input = std::make_unique<Platform::SdlInput>();
     Platform::Input::AddSource(*m_input);
@@ -123,6 +134,7 @@ bool Program::RunFrame() {
     if (!m_started) return false;
     if (!PollWindowEvents()) return false;
     Platform::FrameLoop::RunFrame();
+    m_ui->Frame();
     // Shows the frame and waits out the rest of the frame time the target asks for.
     m_window->Present();
     return true;
@@ -138,6 +150,7 @@ void Program::Stop() {
     Platform::Input::RemoveSource(*m_input);
     m_input.reset();
     Platform::AudioDevice::Close();
+    m_ui.reset();
     Platform::Rendering::Detach();
     m_audio.reset();
     m_graphics.reset();

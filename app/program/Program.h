@@ -9,6 +9,7 @@ class Window;
 } // namespace Platform
 
 class ListenerAudioSettings;
+class ScreenUi;
 class RendererGraphicsSettings;
 
 // The game program: start-up hooks, the window with the GL renderer, sound,
@@ -38,6 +39,8 @@ public:
     void Stop();
 
     Platform::GlRenderer* renderer() const { return m_renderer.get(); }
+    // The screen's UI panel (tests script pointers on it); none before the start.
+    ScreenUi* ui() const { return m_ui.get(); }
 
 private:
     // Takes the window's own events from SDL's queue: closing, going to the background.
@@ -45,6 +48,7 @@ private:
 
     std::unique_ptr<Platform::Window> m_window;
     std::unique_ptr<Platform::GlRenderer> m_renderer;
+    std::unique_ptr<ScreenUi> m_ui;
     std::unique_ptr<Platform::SdlInput> m_input;
     std::unique_ptr<RendererGraphicsSettings> m_graphics;
     std::unique_ptr<ListenerAudioSettings> m_audio;

@@ -147,4 +147,20 @@ std::string Utf8::Sanitized(std::string_view _text) {
     return clean;
 }
 
+std::string Utf8::ToUpper(std::string_view _text) {
+    std::string upper;
+    upper.reserve(_text.size());
+    for (std::size_t i = 0; i < _text.size();) {
+        char32_t c = Next(_text, i);
+        if ((c >= U'a' && c <= U'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7) || (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) ||
+            (c >= 0x430 && c <= 0x44F)) {
+            c -= 32;
+        } else if (c >= 0x450 && c <= 0x45F) {
+            c -= 80;
+        }
+        Append(upper, c);
+    }
+    return upper;
+}
+
 } // namespace Platform

@@ -28,6 +28,8 @@ public:
     static std::string_view Trim(std::string_view _text);
     // The text with every malformed sequence replaced by U+FFFD.
     static std::string Sanitized(std::string_view _text);
+    // Upper case without regard to the language: Latin (with Latin-1), Greek and Cyrillic letters.
+    static std::string ToUpper(std::string_view _text);
 };
 
 } // namespace Platform

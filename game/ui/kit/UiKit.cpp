@@ -84,4 +84,10 @@ std::shared_ptr<Element> UiKit::Bar(float _value01, std::shared_ptr<Element>& _f
 
 void UiKit::SetVisible(Element& _e, bool _visible) { _e.SetClass(Hidden, !_visible); }
 
+void UiKit::SetBackground(Element& _e, const std::string& _path) {
+    Platform::Ui::ImageSource image;
+    image.path = _path;
+    _e.style().backgroundImage = image;
+}
+
 } // namespace Bentfold::UI

@@ -16,6 +16,7 @@
 #include "platform/render/Window.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/ui/DrawListBuilder.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TextElement.h"
 #include "platform/ui/gl/UiGlRenderer.h"
 
@@ -31,8 +32,13 @@ struct ShotSize {
 // an icon's sprite (1.22 times its font), a button's shine sweeping across, a slider's knob standing
 // over its thin track (it is checked against the whole slider instead), the steering wheel's
 // turned image (a disc, whose turned box is larger), the stick's knob at the edge of its ring and
-// the slow-motion slider's knob and value over its track.
+// the slow-motion slider's knob and value over its track, and a scroll view's content.
 inline bool MayOverflow(const Platform::Ui::Element& _element) {
+    // A scroll view's content is longer than its viewport, which clips it.
+    if (const Platform::Ui::Element* parent = _element.parent()) {
+        if (auto* view = dynamic_cast<const Platform::Ui::ScrollView*>(parent->parent()); view && &view->viewport() == parent)
+            return true;
+    }
     for (const char* name : {"loading__burst", "loading__glow", "loading__stripes", "icon-img", "shine", "slider__knob",
                              "wheel__image", "stick__knob", "slowmo__knob", "slowmo__slider-value"}) {
         if (_element.HasClass(name)) return true;

@@ -31,3 +31,10 @@ TEST(Utf8, SanitizedReplacesMalformedSequences) {
               "b");
     EXPECT_EQ(Utf8::Sanitized("\xF0\x9F"), "\xEF\xBF\xBD\xEF\xBF\xBD");
 }
+
+TEST(Utf8, ToUpperTakesLatinAndCyrillicLetters) {
+    EXPECT_EQ(Utf8::ToUpper("cars 4x4"), "CARS 4X4");
+    EXPECT_EQ(Utf8::ToUpper("\xD0\xbb\xD0\xb5\xD0\xb3\xD0\xba\xD0\xbe\xD0\xb2\xD1\x8b\xD0\xb5"), // легковые
+              "\xD0\x9b\xD0\x95\xD0\x93\xD0\x9a\xD0\x9e\xD0\x92\xD0\xAB\xD0\x95");
+    EXPECT_EQ(Utf8::ToUpper("\xD1\x91\xC3\xA9\xC3\xB7"), "\xD0\x81\xC3\x89\xC3\xB7"); // ё é ÷
+}
