@@ -202,9 +202,11 @@ TEST_F(GarageScreenTest, BuysSelectsSwitchesConfigurationsPaysTheBonusAndDrivesO
     ASSERT_TRUE(garage.maps()->modal().isOpen());
     Frames(2);
     std::vector<Element*> maps = garage.maps()->grid().Query("map-card");
-    ASSERT_EQ(maps.size(), 2u);
+    // The shipped maps and the test's second Polygon, last.
+    ASSERT_EQ(maps.size(), screen()->content->maps->maps.size());
+    ASSERT_GE(maps.size(), 2u);
     EXPECT_TRUE(maps[0]->HasClass("card--selected"));
-    Tap(*maps[1]);
+    Tap(*maps.back());
     EXPECT_FALSE(garage.maps()->modal().isOpen());
     EXPECT_EQ(profile().selectedMap()->id, "Polygon2");
     EXPECT_EQ(TextOf(Find(root(), "play-card__map-name")), "Polygon North");

@@ -5,6 +5,7 @@
 
 #include "game/ui/kit/IconSprites.h"
 #include "game/ui/kit/Localizer.h"
+#include "platform/files/Folder.h"
 
 namespace Bentfold::UI {
 
@@ -86,7 +87,13 @@ void UiKit::SetVisible(Element& _e, bool _visible) { _e.SetClass(Hidden, !_visib
 
 void UiKit::SetBackground(Element& _e, const std::string& _path) {
     Platform::Ui::ImageSource image;
-    image.path = _path;
+    // Content pictures are named below the content's "resources" (as catalogs name them); a
+    // picture of a mod comes as its full path.
+    if (!_path.empty() && _path.front() != '/' && _path.find("..") == std::string::npos) {
+        image.path = Platform::Folder::Content().File("resources/" + _path);
+    } else {
+        image.path = _path;
+    }
     _e.style().backgroundImage = image;
 }
 

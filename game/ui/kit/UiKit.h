@@ -48,7 +48,8 @@ public:
     // A bar whose fill is clamp(_value01, 0, 1) of its width.
     static std::shared_ptr<Platform::Ui::Element> Bar(float _value01, std::shared_ptr<Platform::Ui::Element>& _fill);
     static void SetVisible(Platform::Ui::Element& _e, bool _visible);
-    // The picture at a content path as the element's background; an empty path shows none.
+    // The picture as the element's background: a path below the content's "resources", or a full
+    // path (a mod's picture); an empty path shows none.
     static void SetBackground(Platform::Ui::Element& _e, const std::string& _path);
 };
 

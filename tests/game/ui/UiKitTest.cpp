@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "UiTestSupport.h"
+#include "platform/files/Folder.h"
 #include "game/core/sdk/JsonLinesAnalytics.h"
 #include "game/core/sdk/MediationAds.h"
 #include "game/core/sdk/SdkConfig.h"
@@ -528,3 +530,15 @@ TEST_F(AdButtons, AButtonGoneWhileItsAdShowsStillPays) {
 }
 
 } // namespace
+
+TEST(UiKitBackground, ContentPicturesAreFoundBelowTheResourcesAndFullPathsKept) {
+    Platform::Folder::Content().SetPath(BENTFOLD_CONTENT_DIR);
+    Platform::Ui::Element e;
+    UiKit::SetBackground(e, "Maps/Polygon/Preview.png");
+    EXPECT_EQ(e.inlineStyle().backgroundImage->path, std::string(BENTFOLD_CONTENT_DIR) + "/resources/Maps/Polygon/Preview.png");
+    EXPECT_TRUE(std::filesystem::exists(e.inlineStyle().backgroundImage->path));
+    UiKit::SetBackground(e, "/mods/car/preview.png");
+    EXPECT_EQ(e.inlineStyle().backgroundImage->path, "/mods/car/preview.png");
+    UiKit::SetBackground(e, "");
+    EXPECT_TRUE(e.inlineStyle().backgroundImage->empty());
+}
