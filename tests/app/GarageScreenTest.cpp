@@ -15,6 +15,7 @@
 #include "game/ui/garage/SpotStage.h"
 #include "game/ui/garage/WorkshopPanel.h"
 #include "game/vehicles/VehicleController.h"
+#include "game/vehicles/data/VehicleCatalog.h"
 #include "game/vehicles/paint/VehiclePaint.h"
 #include "game/vehicles/tuning/VehicleTuning.h"
 #include "platform/base/UrlOpener.h"
@@ -244,6 +245,39 @@ TEST_F(GarageScreenTest, BuysSelectsSwitchesConfigurationsPaysTheBonusAndDrivesO
     };
     ASSERT_TRUE(RunUntil([&] { return session() && session()->map(); }, 900));
     EXPECT_EQ(session()->map()->id, "Polygon2");
+}
+
+TEST_F(GarageScreenTest, TheModsTabListsModCarsThenTheMoreCardWhichOpensThePageWithItsWayBack) {
+    Start();
+    auto mod = std::make_shared<Bentfold::Vehicles::VehicleDefinition>(*Car("direda_zizi"));
+    mod->id = "mod.box";
+    mod->displayName = "Box Mod";
+    mod->isMod = true;
+    mod->author = "Ann";
+    mod->configurations.push_back(mod->configurations[0]);
+    mod->configurations[1].id = "second";
+    Bentfold::Vehicles::VehicleCatalog::runtime().push_back(mod);
+    GarageScreen& garage = *screen();
+    Tap(*Find(root(), "car-card"));
+    TapTab("Mods");
+    EXPECT_FALSE(Shown(garage.catalog()->modsInfo()));
+    EXPECT_EQ(CardNames(), (std::vector<std::string>{"mod.box"}));
+    Element* card = garage.catalog()->CardOf(mod.get());
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(Find(*card, "tag--gold", "Mod"));
+    EXPECT_EQ(TextOf(Find(*card, "card__configs")), "by Ann") << "a mod car shows its author, never a count";
+    EXPECT_EQ(card->Query("card__configs").size(), 1u);
+    Element* more = Find(garage.catalog()->root(), "card--more");
+    ASSERT_NE(more, nullptr);
+    Tap(*more);
+    EXPECT_TRUE(Shown(garage.catalog()->modsInfo()));
+    EXPECT_TRUE(Find(garage.catalog()->modsInfo(), "h2", "Mod cars"));
+    Element* back = Find(garage.catalog()->modsInfo(), "btn__label", "Back");
+    ASSERT_NE(back, nullptr);
+    Tap(*back->parent());
+    EXPECT_FALSE(Shown(garage.catalog()->modsInfo()));
+    EXPECT_EQ(CardNames(), (std::vector<std::string>{"mod.box"}));
+    Bentfold::Vehicles::VehicleCatalog::runtime().clear();
 }
 
 TEST_F(GarageScreenTest, TheModsTabIsThereOnlyWhileTheHookIsEnabled) {
