@@ -12,8 +12,10 @@
 #include "game/ui/extensions/ModsHook.h"
 #include "game/ui/garage/CatalogPanel.h"
 #include "game/ui/garage/MapsPanel.h"
+#include "game/ui/garage/SpotStage.h"
 #include "game/ui/garage/WorkshopPanel.h"
 #include "game/vehicles/VehicleController.h"
+#include "game/vehicles/data/VehicleCatalog.h"
 #include "game/vehicles/paint/VehiclePaint.h"
 #include "game/vehicles/tuning/VehicleTuning.h"
 #include "platform/base/UrlOpener.h"
@@ -73,6 +75,17 @@ protected:
     }
 };
 
+TEST(GarageScreenStats, AtLeastOneSegmentIsLitAndAtMostTwelve) {
+    const std::pair<float, int> cases[] = {{-1.0f, 1}, {0.0f, 1}, {0.5f, 6}, {0.792f, 10}, {1.0f, 12}, {1.58f, 12},
+                                           {0.375f, 4}, {0.625f, 8}};
+    for (const auto& [value, lit] : cases) EXPECT_EQ(GarageScreen::LitSegments(value), lit) << value;
+}
+
+TEST(WorkshopColours, CloserThanTwoHundredthsSummedIsTheSameColour) {
+    EXPECT_TRUE(WorkshopPanel::Same({0.5f, 0.5f, 0.5f, 1.0f}, {0.505f, 0.495f, 0.509f, 0.0f}));
+    EXPECT_FALSE(WorkshopPanel::Same({0.5f, 0.5f, 0.5f, 1.0f}, {0.515f, 0.49f, 0.5f, 1.0f}));
+}
+
 TEST_F(GarageScreenTest, BuysSelectsSwitchesConfigurationsPaysTheBonusAndDrivesOnThePickedMap) {
     Start();
     GarageScreen& garage = *screen();
@@ -87,9 +100,23 @@ TEST_F(GarageScreenTest, BuysSelectsSwitchesConfigurationsPaysTheBonusAndDrivesO
     EXPECT_EQ(TextOf(Find(root(), "h3")), "FWD  \xC2\xB7  5 gears");
     EXPECT_EQ(garage.root()->Query("chip").size(), 0u) << "one configuration shows no chips";
 
+    // A drag on the empty screen turns the stage; each mode frames the car its own way.
+    auto& stage = dynamic_cast<Bentfold::UI::SpotStage&>(*garage.stage);
+    EXPECT_FLOAT_EQ(stage.fill, 0.92f);
+    panel().Validate();
+    const Platform::Vec2 centre = panel().PanelToScreen(panel().size() * 0.5f);
+    panel().PointerDown(2, centre);
+    panel().PointerMove(2, centre + Platform::Vec2{40.0f * panel().scale(), 20.0f * panel().scale()});
+    panel().PointerUp(2, centre);
+    EXPECT_NEAR(stage.yaw, 40.0f * 0.25f, 1e-3f);
+    EXPECT_NEAR(stage.pitch, -20.0f * 0.15f, 1e-3f);
+    EXPECT_EQ(garage.maps()->modal().isOpen(), false);
+
     // The car card opens the catalogue: owned first, then by price; each card's state.
     Tap(*Find(root(), "car-card"));
     EXPECT_EQ(garage.mode(), Mode::Catalog);
+    EXPECT_FLOAT_EQ(stage.shift.y, 0.34f);
+    EXPECT_FLOAT_EQ(stage.fill, 0.56f);
     EXPECT_TRUE(Shown(garage.catalog()->root()));
     EXPECT_EQ(CardNames(), (std::vector<std::string>{"direda_zizi", "test_trophy", "test_buggy", "test_tuned",
                                                      "test_truck"}));
@@ -97,7 +124,7 @@ TEST_F(GarageScreenTest, BuysSelectsSwitchesConfigurationsPaysTheBonusAndDrivesO
     EXPECT_TRUE(CardOf("direda_zizi")->HasClass("card--selected"));
     EXPECT_TRUE(Find(*CardOf("direda_zizi"), "tag--blue", "Selected"));
     EXPECT_TRUE(CardOf("test_trophy")->HasClass("card--locked"));
-    EXPECT_TRUE(Find(*CardOf("test_trophy"), "tag--gold", "Win in the career"));
+    EXPECT_TRUE(Find(*CardOf("test_trophy"), "tag--gold", "Career prize"));
     EXPECT_TRUE(Find(*CardOf("test_trophy"), "card__lock"));
     EXPECT_FALSE(Find(*CardOf("test_trophy"), "price"));
     EXPECT_EQ(TextOf(Find(*CardOf("test_buggy"), "price__value")), "1 000");
@@ -142,7 +169,7 @@ TEST_F(GarageScreenTest, BuysSelectsSwitchesConfigurationsPaysTheBonusAndDrivesO
     // A reward-only car offers the unlock button with the career text and no price.
     Tap(*CardOf("test_trophy"));
     Frames(1);
-    EXPECT_EQ(TextOf(Find(root(), "btn__label", "Win in the career")), "Win in the career");
+    EXPECT_EQ(TextOf(Find(root(), "btn__label", "Career prize")), "Career prize");
     EXPECT_FALSE(Shown(*Find(root(), "garage__buy-price")));
 
     // Enough coins: bought, selected, drive offered; two configurations give two chips.
@@ -220,6 +247,39 @@ TEST_F(GarageScreenTest, BuysSelectsSwitchesConfigurationsPaysTheBonusAndDrivesO
     };
     ASSERT_TRUE(RunUntil([&] { return session() && session()->map(); }, 900));
     EXPECT_EQ(session()->map()->id, "Polygon2");
+}
+
+TEST_F(GarageScreenTest, TheModsTabListsModCarsThenTheMoreCardWhichOpensThePageWithItsWayBack) {
+    Start();
+    auto mod = std::make_shared<Bentfold::Vehicles::VehicleDefinition>(*Car("direda_zizi"));
+    mod->id = "mod.box";
+    mod->displayName = "Box Mod";
+    mod->isMod = true;
+    mod->author = "Ann";
+    mod->configurations.push_back(mod->configurations[0]);
+    mod->configurations[1].id = "second";
+    Bentfold::Vehicles::VehicleCatalog::runtime().push_back(mod);
+    GarageScreen& garage = *screen();
+    Tap(*Find(root(), "car-card"));
+    TapTab("Mods");
+    EXPECT_FALSE(Shown(garage.catalog()->modsInfo()));
+    EXPECT_EQ(CardNames(), (std::vector<std::string>{"mod.box"}));
+    Element* card = garage.catalog()->CardOf(mod.get());
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(Find(*card, "tag--gold", "Mod"));
+    EXPECT_EQ(TextOf(Find(*card, "card__configs")), "by Ann") << "a mod car shows its author, never a count";
+    EXPECT_EQ(card->Query("card__configs").size(), 1u);
+    Element* more = Find(garage.catalog()->root(), "card--more");
+    ASSERT_NE(more, nullptr);
+    Tap(*more);
+    EXPECT_TRUE(Shown(garage.catalog()->modsInfo()));
+    EXPECT_TRUE(Find(garage.catalog()->modsInfo(), "h2", "Mod cars"));
+    Element* back = Find(garage.catalog()->modsInfo(), "btn__label", "Back");
+    ASSERT_NE(back, nullptr);
+    Tap(*back->parent());
+    EXPECT_FALSE(Shown(garage.catalog()->modsInfo()));
+    EXPECT_EQ(CardNames(), (std::vector<std::string>{"mod.box"}));
+    Bentfold::Vehicles::VehicleCatalog::runtime().clear();
 }
 
 TEST_F(GarageScreenTest, TheModsTabIsThereOnlyWhileTheHookIsEnabled) {

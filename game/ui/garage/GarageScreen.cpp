@@ -157,6 +157,13 @@ void GarageScreen::BuildOrbitSurface(Element& _fill) {
         fill->ReleasePointer(_e.pointerId);
         m_dragPointer = -1;
     });
+    // A drag that loses its pointer otherwise (a cancel, a capture taken away) ends as well.
+    _fill.pointerCaptureOut.Add([this](PointerEvent& _e) {
+        if (_e.pointerId == m_dragPointer) m_dragPointer = -1;
+    });
+    _fill.pointerCancel.Add([this](PointerEvent& _e) {
+        if (_e.pointerId == m_dragPointer) m_dragPointer = -1;
+    });
     _fill.wheel.Add([this](PointerEvent& _e) {
         if (stage) stage->Zoom(_e.wheelDelta.y * 0.02f);
     });
