@@ -8,10 +8,10 @@
 #include "features/scenarios/bots/ScenarioBots.h"
 #include "features/scenarios/course/CourseView.h"
 #include "features/scenarios/course/HazardSpawner.h"
+#include "features/scenarios/data/ScenarioCatalog.h"
 #include "features/scenarios/path/PathTracker.h"
 #include "features/scenarios/progress/ScenarioProgress.h"
 #include "features/scenarios/service/ScenarioService.h"
-#include "features/scenarios/data/ScenarioCatalog.h"
 #include "features/scenarios/session/ContentLookup.h"
 #include "features/scenarios/session/GameSessionExtras.h"
 #include "game/core/save/SaveService.h"
@@ -337,12 +337,12 @@ void ScenarioMode::Drift(float _dt, Vec3 _pos) {
     }
     const auto* telemetry = car->gameObject().GetComponent<Vehicles::VehicleTelemetry>();
     const bool grounded = !telemetry || !telemetry->airborne();
-    const bool inZone = m_stage.zoneRadius <= 0.0f ||
-                        Platform::Length(FlatOf(_pos - m_stage.zone)) < m_stage.zoneRadius;
+    const bool inZone =
+        m_stage.zoneRadius <= 0.0f || Platform::Length(FlatOf(_pos - m_stage.zone)) < m_stage.zoneRadius;
     if (grounded && angle > DriftMinAngle && speed > DriftMinKmh && angle < DriftMaxAngle && inZone) {
         m_comboTime += _dt;
-        m_comboPoints += speed * std::sin(std::min(angle, DriftAngleCap) * Platform::Deg2Rad) * _dt *
-                         DriftPointsPerKmhSecond;
+        m_comboPoints +=
+            speed * std::sin(std::min(angle, DriftAngleCap) * Platform::Deg2Rad) * _dt * DriftPointsPerKmhSecond;
         m_comboMultiplier = std::min(ComboMax, 1.0f + ComboStep * std::floor(m_comboTime / ComboStepSeconds));
         m_driftIdle = 0.0f;
     } else if (m_comboPoints > 0.0f) {
@@ -467,7 +467,8 @@ int ScenarioMode::Coins(int32_t _reward, int _stars, int _previous) {
     if (_previous <= 0) {
         return _reward + (_stars > 1 ? RoundHalfEven(reward * StarShare * static_cast<float>(_stars - 1)) : 0);
     }
-    const int gained = _stars > _previous ? RoundHalfEven(reward * StarShare * static_cast<float>(_stars - _previous)) : 0;
+    const int gained =
+        _stars > _previous ? RoundHalfEven(reward * StarShare * static_cast<float>(_stars - _previous)) : 0;
     return RoundHalfEven(reward * ReplayShare) + gained;
 }
 
@@ -501,8 +502,7 @@ void ScenarioMode::Win(float _value) {
     const int stars = StarsFor(v);
     ScenarioProgress& progress = ScenarioProgress::instance();
     const ScenarioProgress::StageRecord* record = progress.Get(m_stage);
-    const std::optional<float> best =
-        record && record->stars > 0 ? std::optional<float>(record->best) : std::nullopt;
+    const std::optional<float> best = record && record->stars > 0 ? std::optional<float>(record->best) : std::nullopt;
     const bool lower = m_stage.lowerIsBetter();
     const int previous = progress.Record(m_stage, stars, v, lower);
     const int coins = Coins(m_stage.reward, stars, previous);

@@ -79,8 +79,7 @@ bool Russian() { return Loc::language() == Language::Russian; }
 
 // The time types write their values as clocks.
 bool TimeType(ScenarioType _type) {
-    return _type == ScenarioType::CheckpointRun || _type == ScenarioType::Delivery ||
-           _type == ScenarioType::Bulldozer;
+    return _type == ScenarioType::CheckpointRun || _type == ScenarioType::Delivery || _type == ScenarioType::Bulldozer;
 }
 
 // Whole-number arguments truncate, as the goals count them.
@@ -138,7 +137,8 @@ std::string ScenarioStrings::Goal(const ScenarioStage& _s) {
     const std::string t = Short(_s.timeLimit);
     switch (_s.type) {
     case ScenarioType::CheckpointRun:
-        return Loc::Format(_s.failOnFall ? "sc.goal.course" : "sc.goal.run", static_cast<int>(_s.checkpoints.size()), t);
+        return Loc::Format(_s.failOnFall ? "sc.goal.course" : "sc.goal.run", static_cast<int>(_s.checkpoints.size()),
+                           t);
     case ScenarioType::Race:
         if (_s.loop) return Loc::Format("sc.goal.race", Ordinal(Whole(_s.target)), _s.laps);
         return Loc::Format("sc.goal.sprint", Ordinal(Whole(_s.target)));

@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "features/scenarios/session/ContentLookup.h"
-#include "game/vehicles/data/VehicleDefinition.h"
 #include "game/gameplay/session/GameSession.h"
+#include "game/vehicles/data/VehicleDefinition.h"
 #include "platform/base/Log.h"
 #include "platform/scene/GameObject.h"
 
@@ -15,8 +15,8 @@ SessionExtras GameSessionExtras::From(Gameplay::GameSession& _session) {
     extras.session = Platform::Ptr<Platform::Component>(&_session);
     Platform::Ptr<Gameplay::GameSession> session(&_session);
     extras.spawnVehicle = [session](const std::string& _vehicle, const std::string& _configuration,
-                                              Platform::Vec3 _position, Platform::Quat _rotation,
-                                              SessionExtras::VehicleArrived _arrived) {
+                                    Platform::Vec3 _position, Platform::Quat _rotation,
+                                    SessionExtras::VehicleArrived _arrived) {
         Gameplay::GameSession* live = session.get();
         const Vehicles::VehicleDefinition* car = ContentLookup::Vehicle(_vehicle);
         if (!live || !car) {

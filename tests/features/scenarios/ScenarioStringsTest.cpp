@@ -34,17 +34,63 @@ protected:
 } // namespace
 
 TEST_F(ScenarioStringsTest, EveryRowInOrderWithRealRussian) {
-    const std::vector<std::string> keys = {
-        "sc.tab", "sc.title", "sc.career", "sc.stages", "sc.reward", "sc.received", "sc.owned", "sc.reward_car",
-        "sc.complete", "sc.locked", "sc.start", "sc.best", "sc.goal", "sc.stars", "sc.lent", "sc.map",
-        "sc.all_stages", "sc.goal.run", "sc.goal.course", "sc.goal.race", "sc.goal.sprint", "sc.goal.drift",
-        "sc.goal.crash", "sc.goal.stunt", "sc.goal.delivery", "sc.goal.bulldozer", "sc.hud.checkpoint",
-        "sc.hud.lap", "sc.hud.place", "sc.hud.score", "sc.hud.hits", "sc.hud.crates", "sc.hud.air", "sc.hud.go",
-        "sc.hud.gate", "sc.hud.lapdone", "sc.hud.combo_lost", "sc.hud.next_gate", "sc.hud.finish", "sc.hud.zone",
-        "sc.result.win", "sc.result.lose", "sc.result.time", "sc.result.place", "sc.result.score",
-        "sc.result.record", "sc.result.newcar", "sc.result.newcar_hint", "sc.result.next", "sc.result.retry",
-        "sc.result.garage", "sc.fail.time", "sc.fail.place", "sc.fail.score", "sc.fail.cargo", "sc.fail.fell",
-        "sc.unlock"};
+    const std::vector<std::string> keys = {"sc.tab",
+                                           "sc.title",
+                                           "sc.career",
+                                           "sc.stages",
+                                           "sc.reward",
+                                           "sc.received",
+                                           "sc.owned",
+                                           "sc.reward_car",
+                                           "sc.complete",
+                                           "sc.locked",
+                                           "sc.start",
+                                           "sc.best",
+                                           "sc.goal",
+                                           "sc.stars",
+                                           "sc.lent",
+                                           "sc.map",
+                                           "sc.all_stages",
+                                           "sc.goal.run",
+                                           "sc.goal.course",
+                                           "sc.goal.race",
+                                           "sc.goal.sprint",
+                                           "sc.goal.drift",
+                                           "sc.goal.crash",
+                                           "sc.goal.stunt",
+                                           "sc.goal.delivery",
+                                           "sc.goal.bulldozer",
+                                           "sc.hud.checkpoint",
+                                           "sc.hud.lap",
+                                           "sc.hud.place",
+                                           "sc.hud.score",
+                                           "sc.hud.hits",
+                                           "sc.hud.crates",
+                                           "sc.hud.air",
+                                           "sc.hud.go",
+                                           "sc.hud.gate",
+                                           "sc.hud.lapdone",
+                                           "sc.hud.combo_lost",
+                                           "sc.hud.next_gate",
+                                           "sc.hud.finish",
+                                           "sc.hud.zone",
+                                           "sc.result.win",
+                                           "sc.result.lose",
+                                           "sc.result.time",
+                                           "sc.result.place",
+                                           "sc.result.score",
+                                           "sc.result.record",
+                                           "sc.result.newcar",
+                                           "sc.result.newcar_hint",
+                                           "sc.result.next",
+                                           "sc.result.retry",
+                                           "sc.result.garage",
+                                           "sc.fail.time",
+                                           "sc.fail.place",
+                                           "sc.fail.score",
+                                           "sc.fail.cargo",
+                                           "sc.fail.fell",
+                                           "sc.unlock"};
     ASSERT_EQ(ScenarioStrings::entries().size(), 57u);
     for (size_t i = 0; i < keys.size(); ++i) {
         const ScenarioStrings::Row& row = ScenarioStrings::entries()[i];
@@ -68,9 +114,10 @@ TEST_F(ScenarioStringsTest, ClocksPointsAndPlaces) {
         const char* time;
         const char* shortTime;
     };
-    for (const Clock& c : {Clock{83.47f, "1:23.4", "1:24"}, Clock{-1.0f, "--:--", "0:-1"}, Clock{0.0f, "0:00.0", "0:00"},
-                           Clock{59.99f, "0:59.9", "1:00"}, Clock{59.2f, "0:59.2", "1:00"}, Clock{90.0f, "1:30.0", "1:30"},
-                           Clock{89.25f, "1:29.2", "1:30"}}) {
+    for (const Clock& c :
+         {Clock{83.47f, "1:23.4", "1:24"}, Clock{-1.0f, "--:--", "0:-1"}, Clock{0.0f, "0:00.0", "0:00"},
+          Clock{59.99f, "0:59.9", "1:00"}, Clock{59.2f, "0:59.2", "1:00"}, Clock{90.0f, "1:30.0", "1:30"},
+          Clock{89.25f, "1:29.2", "1:30"}}) {
         EXPECT_EQ(ScenarioStrings::Time(c.seconds), c.time) << c.seconds;
         if (c.seconds >= 0.0f) {
             EXPECT_EQ(ScenarioStrings::Short(c.seconds), c.shortTime) << c.seconds;
@@ -85,9 +132,9 @@ TEST_F(ScenarioStringsTest, ClocksPointsAndPlaces) {
         int place;
         const char* en;
     };
-    for (const Place& p : {Place{1, "1st"}, Place{2, "2nd"}, Place{3, "3rd"}, Place{4, "4th"}, Place{11, "11th"},
-                           Place{12, "12th"}, Place{13, "13th"}, Place{21, "21st"}, Place{22, "22nd"},
-                           Place{23, "23rd"}, Place{111, "111th"}}) {
+    for (const Place& p :
+         {Place{1, "1st"}, Place{2, "2nd"}, Place{3, "3rd"}, Place{4, "4th"}, Place{11, "11th"}, Place{12, "12th"},
+          Place{13, "13th"}, Place{21, "21st"}, Place{22, "22nd"}, Place{23, "23rd"}, Place{111, "111th"}}) {
         Loc::SetLanguage(Language::English);
         EXPECT_EQ(ScenarioStrings::Ordinal(p.place), p.en);
         Loc::SetLanguage(Language::Russian);
