@@ -11,6 +11,7 @@
 #include "features/missions/MissionService.h"
 #include "features/mods/service/ModService.h"
 #include "features/multiplayer/service/OnlineService.h"
+#include "features/scenarios/service/ScenarioService.h"
 #include "game/core/sdk/SdkBoot.h"
 #include "game/core/services/EngineSettings.h"
 #include "game/gameplay/GameplayComponentTypes.h"
@@ -56,6 +57,8 @@ void AddStartupHooks() {
     // The features plug in here and nowhere else; the game runs with any of them left out.
     Platform::StartupHooks::Add(Platform::StartupPhase::BeforeFirstScene, "MissionService",
                                 Bentfold::Missions::MissionService::Init);
+    Platform::StartupHooks::Add(Platform::StartupPhase::BeforeFirstScene, "ScenarioService",
+                                Bentfold::Scenarios::ScenarioService::Init);
     Platform::StartupHooks::Add(Platform::StartupPhase::BeforeFirstScene, "ModService",
                                 Bentfold::Mods::ModService::Init);
     Platform::StartupHooks::Add(Platform::StartupPhase::BeforeFirstScene, "OnlineService",

@@ -7,6 +7,8 @@
 #include "GameplayTestSupport.h"
 #include "LeakSuppressions.h"
 #include "app/program/Program.h"
+#include "features/scenarios/service/ScenarioService.h"
+#include "game/core/localization/Loc.h"
 #include "game/core/services/GameServices.h"
 #include "game/core/services/SceneFlow.h"
 #include "game/gameplay/boot/Bootstrapper.h"
@@ -67,6 +69,9 @@ TEST_P(ProgramTest, BootsIntoTheGarageSavesAndDraws) {
     EXPECT_EQ(car.name, "direda_zizi_hatchback");
     EXPECT_NE(car.GetComponent<Bentfold::Gameplay::AssetInstance>(), nullptr);
     EXPECT_FALSE(spots[0]->vehicle()->controlled);
+    // The career's start-up hook ran: the shipped catalog is on and its texts are there.
+    EXPECT_TRUE(Bentfold::Scenarios::ScenarioService::enabled());
+    EXPECT_EQ(Bentfold::Loc::Get("sc.title"), "Scenarios");
 
     std::optional<Platform::Image> shot = program.renderer()->ReadPixels();
     ASSERT_TRUE(shot.has_value());

@@ -69,6 +69,9 @@ public:
     // The live hazards of rule _hazard whose objects exist.
     int Alive(int _hazard) const;
 
+    // The bounds centre of the first renderer in _go or its children, else its position.
+    static Platform::Vec3 Centre(const Platform::GameObject& _go);
+
     // The seed of a stage's spread: FNV-1a over the id's bytes.
     static uint32_t Seed(std::string_view _stageId);
 
@@ -82,7 +85,6 @@ private:
     // (u * 2 - 1) * _half, u the generator's next double in 0..1; 0 without a draw when _half <= 0.
     float Random(float _half);
     double NextDouble();
-    static Platform::Vec3 Centre(const Platform::GameObject& _go);
     void KeepSpeed(Live& _l);
     static void Unhook(Live& _l);
 

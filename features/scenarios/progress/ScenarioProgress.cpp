@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -23,8 +24,11 @@ void Sanitize(ScenarioProgress::Data& _data) {
 } // namespace
 
 ScenarioProgress& ScenarioProgress::instance() {
-    static ScenarioProgress s_instance(Platform::Folder::Data().File(FileName));
-    return s_instance;
+    // Read again when the data folder moved (tests give each run its own).
+    static std::unique_ptr<ScenarioProgress> s_instance;
+    const std::string path = Platform::Folder::Data().File(FileName);
+    if (!s_instance || s_instance->path() != path) s_instance = std::make_unique<ScenarioProgress>(path);
+    return *s_instance;
 }
 
 ScenarioProgress::ScenarioProgress(std::string _path) : m_file(std::move(_path), "[Scenarios]", MaxFileBytes) {

@@ -146,8 +146,8 @@ void Wallet::Paid(CoinSource _source, int64_t _amount) {
     }
 }
 
-void Wallet::Add(int64_t _amount, CoinSource _source) {
-    if (_amount <= 0) return;
+int64_t Wallet::Add(int64_t _amount, CoinSource _source) {
+    if (_amount <= 0) return 0;
     const int64_t limit = Limit(_source);
     int64_t paid = _amount;
     if (_amount > limit) {
@@ -155,7 +155,7 @@ void Wallet::Add(int64_t _amount, CoinSource _source) {
                                                             CoinSourceName(_source), _amount, limit, limit));
         clamped.Raise(_source, _amount, limit);
         Paid(_source, limit);
-        if (limit <= 0) return;
+        if (limit <= 0) return 0;
         paid = limit;
     } else {
         Paid(_source, _amount);
@@ -163,13 +163,14 @@ void Wallet::Add(int64_t _amount, CoinSource _source) {
     SaveData& data = m_save.data();
     // Near the 64-bit maximum only what fits is paid.
     paid = Fitting(paid, data.ledger.earned);
-    if (paid <= 0) return;
+    if (paid <= 0) return 0;
     SetCoins(coins() + paid);
     data.ledger.earned += paid;
     data.stats.coinsEarned = SaturatingAdd(data.stats.coinsEarned, paid);
     GameEvents::CoinsEarned(paid);
     m_save.MarkDirty();
     changed.Raise(coins());
+    return paid;
 }
 
 bool Wallet::TrySpend(int64_t _price) {

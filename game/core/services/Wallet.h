@@ -36,8 +36,8 @@ public:
 
     // Free coins (the starting coins); no limit, not counted as earned.
     void Grant(int64_t _amount);
-    // A payout for play, held to the source's limit.
-    void Add(int64_t _amount, CoinSource _source);
+    // A payout for play, held to the source's limit; gives what was paid.
+    int64_t Add(int64_t _amount, CoinSource _source);
     // Spends _price when the ledger balances and the balance covers it.
     bool TrySpend(int64_t _price);
 

@@ -193,9 +193,10 @@ TEST_P(WalletLimits, EachSourceIsHeldToItsLimit) {
         clamps.clear();
         const int64_t before = wallet->coins();
         const size_t changesBefore = changes.size();
-        wallet->Add(step.amount, step.source);
+        const int64_t paid = wallet->Add(step.amount, step.source);
         total += step.paid;
         const std::string what = CoinSourceName(step.source) + " " + std::to_string(step.amount);
+        EXPECT_EQ(paid, step.paid) << what << ": Add says what it paid";
         EXPECT_EQ(wallet->coins() - before, step.paid) << what;
         EXPECT_EQ(changes.size() - changesBefore, step.paid > 0 ? 1u : 0u) << what;
         if (step.warning.empty()) {

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string_view>
+
+namespace Bentfold::Gameplay {
+struct MapDefinition;
+struct PropCatalog;
+struct PropDefinition;
+} // namespace Bentfold::Gameplay
+namespace Bentfold::Vehicles {
+struct VehicleDefinition;
+}
+
+namespace Bentfold::Scenarios {
+
+// The game content's definitions that stages name by id, from the booted
+// content (none before the boot or for an unknown id), and the profile that
+// reward cars go to. (Kept apart from the stage
+// records: the map catalog reads positions in another JSON form.)
+struct ContentLookup {
+    static const Gameplay::MapDefinition* Map(std::string_view _id);
+    static const Vehicles::VehicleDefinition* Vehicle(std::string_view _id);
+    // The first prop with the id.
+    static const Gameplay::PropDefinition* Prop(std::string_view _id);
+    static const Gameplay::PropCatalog* Props();
+    // Gives the car to the player through the profile; false when it is owned
+    // already or there is no profile.
+    static bool Grant(const Vehicles::VehicleDefinition* _car);
+};
+
+} // namespace Bentfold::Scenarios
