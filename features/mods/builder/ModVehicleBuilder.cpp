@@ -601,7 +601,7 @@ void ModVehicleBuilder::SetupAudio(Platform::GameObject& _root, Platform::AudioS
         std::move(gearPitch), _kit.crashWeak, _kit.crashMedium, _kit.crashStrong, _kit.lightsBreak);
 }
 
-void ModVehicleBuilder::SetupLights(Platform::GameObject& _root, const LightRig& _rig) {
+void ModVehicleBuilder::SetupLights(Platform::GameObject& _root, const LightRig& _rig) const {
     Platform::AudioSource* siren = nullptr;
     if (_rig.beacons) {
         if (std::shared_ptr<Platform::AudioClip> clip = ClipAt("Siren", "Siren.wav")) {
