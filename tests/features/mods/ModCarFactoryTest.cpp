@@ -172,8 +172,8 @@ TEST_F(ModCarFactoryTest, TheInstalledArchiveIsARunTimeCarThatSpawnsOnTheGroundA
     EXPECT_TRUE(audio->engineSource()->isPlaying());
     EXPECT_GT(loudest, 0.01f) << "the engine is heard";
     const Platform::Vec3 driven = car->transform().position();
-    std::printf("mod car from the factory: %.1f km/h in gear %d after 4 s, %.1f m, loudest mix %.3f\n",
-                car->speedKmh(), car->gear(), driven.z - rest.z, loudest);
+    std::printf("mod car from the factory: %.1f km/h in gear %d after 4 s, %.1f m, loudest mix %.3f\n", car->speedKmh(),
+                car->gear(), driven.z - rest.z, loudest);
     EXPECT_GT(car->speedKmh(), 10.0f);
     EXPECT_GT(driven.z - rest.z, 5.0f);
     // The gearbox holds first gear for its first 4 s of throttle, then shifts up.
@@ -235,7 +235,8 @@ TEST_F(ModCarFactoryTest, HeadlightsAndBlinkersWorkAndTheCameraSitsOnTheModsAnch
     EXPECT_TRUE(front->activeInHierarchy());
     const Platform::Light* beam = Find(*front, {"Headlight"})->GetComponent<Platform::Light>();
     ASSERT_NE(beam, nullptr);
-    EXPECT_NE(std::find(Platform::Light::all().begin(), Platform::Light::all().end(), beam), Platform::Light::all().end());
+    EXPECT_NE(std::find(Platform::Light::all().begin(), Platform::Light::all().end(), beam),
+              Platform::Light::all().end());
 
     // The vehicle camera reads the mod's anchors: the cockpit view sits on "CockpitAnchor".
     Platform::GameObject& view = Platform::GameObject::Create("Camera");

@@ -16,13 +16,13 @@
 #include "game/vehicles/cockpit/SteeringWheelVisual.h"
 #include "game/vehicles/cockpit/VehicleCameraAnchors.h"
 #include "game/vehicles/lights/VehicleLights.h"
-#include "game/vehicles/tuning/VehicleTuning.h"
 #include "game/vehicles/paint/VehiclePaint.h"
+#include "game/vehicles/tuning/VehicleTuning.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/base/Log.h"
 #include "platform/physics/BoxCollider.h"
-#include "platform/render/MeshFilter.h"
 #include "platform/render/Light.h"
+#include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "runtime/assets/KvTrussText.h"
@@ -402,7 +402,8 @@ TEST_F(ModVehicleBuilderTest, PartsDefaultsAndOutOfRangeSlots) {
     EXPECT_FALSE(root->GetComponent<Bentfold::Vehicles::VehicleLights>()->hasBeacons());
     // The beam reaches the kit's range times the lamp's size; without its own place the
     // engine smoke sits at the default one.
-    EXPECT_FLOAT_EQ(Child(*Child(*Child(*lights, "Lights"), "Front"), "Headlight")->GetComponent<Platform::Light>()->range, 50.0f);
+    EXPECT_FLOAT_EQ(
+        Child(*Child(*Child(*lights, "Lights"), "Front"), "Headlight")->GetComponent<Platform::Light>()->range, 50.0f);
     EXPECT_EQ(Child(*Child(*root, "Effects"), "EngineSmoke")->transform().localPosition,
               (Platform::Vec3{0.0f, 0.95f, 1.55f}));
 
