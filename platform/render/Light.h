@@ -32,6 +32,9 @@ public:
     static const std::vector<Light*>& all();
 
 protected:
+    // The fields by their names, but "lightType" for the type (an entry's "type" names the
+    // component); "lightType" and "shadows" as numbers in declaration order.
+    void ReadSettings(const SettingsReader& _settings) override;
     void OnEnable() override;
     void OnDisable() override;
 };

@@ -10,8 +10,7 @@ public:
     std::shared_ptr<Mesh> renderMesh() const override;
 
 protected:
-    // "m_materials": one entry per slot, {"name", "shader" (by default "Bentfold/Lit"),
-    // "color" (RGBA, the "_BaseColor"), "properties" (floats by name)}.
+    // "m_materials" (see ReadMaterials).
     void ReadSettings(const SettingsReader& _settings) override;
 };
 

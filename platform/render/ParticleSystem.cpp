@@ -4,10 +4,34 @@
 #include <cmath>
 
 #include "platform/base/Scalar.h"
+#include "platform/scene/SettingsReader.h"
 #include "platform/scene/Time.h"
 #include "platform/scene/Transform.h"
 
 namespace Platform {
+
+void ParticleSystem::ReadSettings(const SettingsReader& _settings) {
+    ReadMaterials(_settings);
+    _settings.Read("duration", duration);
+    _settings.Read("looping", looping);
+    _settings.Read("playOnAwake", playOnAwake);
+    _settings.Read("startLifetime", startLifetime);
+    _settings.Read("startSpeed", startSpeed);
+    _settings.Read("startSize", startSize);
+    _settings.Read("startColor", startColor);
+    _settings.Read("gravityModifier", gravityModifier);
+    if (_settings.Read("maxParticles", maxParticles)) maxParticles = std::clamp(maxParticles, 0, MaxParticlesCap);
+    _settings.Read("simulationSpace", simulationSpace);
+    _settings.Read("rateOverTime", rateOverTime);
+    _settings.Read("emissionRateMultiplier", emissionRateMultiplier);
+    _settings.Read("startSpeedMultiplier", startSpeedMultiplier);
+    _settings.Read("startSizeMultiplier", startSizeMultiplier);
+    _settings.Read("coneAngle", coneAngle);
+    _settings.Read("coneRadius", coneRadius);
+    _settings.Read("endSize", endSize);
+    _settings.Read("endAlpha", endAlpha);
+    _settings.Read("randomSeed", randomSeed);
+}
 
 void ParticleSystem::Play() {
     if (m_playing) return;

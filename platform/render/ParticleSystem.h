@@ -80,7 +80,13 @@ public:
 
     Bounds bounds() const override;
 
+    // Most particles a system keeps alive, whatever its settings say.
+    static constexpr int MaxParticlesCap = 10000;
+
 protected:
+    // The public fields by their names ("simulationSpace" as a number), "maxParticles"
+    // held to 0..MaxParticlesCap, and "m_materials" (see ReadMaterials).
+    void ReadSettings(const SettingsReader& _settings) override;
     void OnEnable() override;
     void Update() override;
 

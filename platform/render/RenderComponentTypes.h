@@ -3,7 +3,8 @@
 namespace Platform {
 
 // Makes the rendering components that scene and template files set up known by
-// their type names: "Camera", "MeshFilter" and "MeshRenderer".
+// their type names: "Camera", "Light", "MeshFilter", "MeshRenderer" and
+// "ParticleSystem".
 class RenderComponentTypes {
 public:
     static void Register();

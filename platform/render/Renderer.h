@@ -43,6 +43,10 @@ public:
     static const std::vector<Renderer*>& all();
 
 protected:
+    // "m_materials": one entry per slot, {"name", "shader" (by default "Bentfold/Lit"),
+    // "color" (RGBA, the "_BaseColor"), "properties" (floats by name)}; absent keeps the slots.
+    void ReadMaterials(const SettingsReader& _settings);
+
     void OnEnable() override;
     void OnDisable() override;
 };

@@ -18,8 +18,8 @@
 #include "game/vehicles/cockpit/SteeringWheelVisual.h"
 #include "game/vehicles/cockpit/VehicleCameraAnchors.h"
 #include "game/vehicles/lights/VehicleLights.h"
-#include "game/vehicles/tuning/VehicleTuning.h"
 #include "game/vehicles/paint/VehiclePaint.h"
+#include "game/vehicles/tuning/VehicleTuning.h"
 #include "platform/assets/ObjectTemplate.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/base/Log.h"
@@ -596,12 +596,12 @@ void ModVehicleBuilder::SetupAudio(Platform::GameObject& _root, Platform::AudioS
     for (const float speed : m_config.gearMaxSpeed) gearPitch.push_back(Positive(speed, 40.0f));
     if (gearPitch.empty()) gearPitch = DefaultGearPitch;
     _root.AddComponent<Vehicles::VehicleAudio>().Setup(
-        &_engine, &_effects, &_effects, first ? first->loop : _kit.engineLoop,
-        first ? first->start : _kit.engineStart, first ? first->stop : _kit.engineStop, _kit.shift, nullptr,
-        std::move(gearPitch), _kit.crashWeak, _kit.crashMedium, _kit.crashStrong, _kit.lightsBreak);
+        &_engine, &_effects, &_effects, first ? first->loop : _kit.engineLoop, first ? first->start : _kit.engineStart,
+        first ? first->stop : _kit.engineStop, _kit.shift, nullptr, std::move(gearPitch), _kit.crashWeak,
+        _kit.crashMedium, _kit.crashStrong, _kit.lightsBreak);
 }
 
-void ModVehicleBuilder::SetupLights(Platform::GameObject& _root, const LightRig& _rig) {
+void ModVehicleBuilder::SetupLights(Platform::GameObject& _root, const LightRig& _rig) const {
     Platform::AudioSource* siren = nullptr;
     if (_rig.beacons) {
         if (std::shared_ptr<Platform::AudioClip> clip = ClipAt("Siren", "Siren.wav")) {

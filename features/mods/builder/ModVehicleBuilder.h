@@ -122,9 +122,11 @@ private:
 
     // The engine options, one per config engine, each with its own sounds or the kit's.
     std::vector<Vehicles::EngineOption> EngineOptions(const ModKit& _kit) const;
+    // The car's sound: the first engine's clips (else the kit's) and the mod's gear pitch.
     void SetupAudio(Platform::GameObject& _root, Platform::AudioSource& _engine, Platform::AudioSource& _effects,
                     const std::vector<Vehicles::EngineOption>& _engines, const ModKit& _kit) const;
-    void SetupLights(Platform::GameObject& _root, const LightRig& _rig);
+    // The car's lamps, with a looping siren on the beacons when the mod has one.
+    void SetupLights(Platform::GameObject& _root, const LightRig& _rig) const;
 
     ModConfig m_config;
     bool m_loaded = false;

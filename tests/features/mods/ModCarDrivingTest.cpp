@@ -71,15 +71,7 @@ TEST_F(ModCarDrivingTest, ACrashAtSixtyDentsTheModCarForGood) {
     ASSERT_NE(car, nullptr);
     auto* damage = car->gameObject().GetComponent<Bentfold::Vehicles::VehicleDamage>();
     ASSERT_NE(damage, nullptr);
-    Seconds(1.0);
-    const Platform::Vec3 velocity{0.0f, 0.0f, 60.0f / 3.6f};
-    car->frame()->AddRigidVelocity(velocity, {}, car->transform().position());
-    for (const auto& wheel : car->wheels())
-        wheel->attachedBody()->AddRigidVelocity(velocity, {}, car->transform().position());
-    Seconds(3.0);
-    const auto plastic = car->frame()->linkPlastic();
-    int bent = 0;
-    for (int32_t i = 0; i < plastic.Count(); ++i) bent += std::abs(plastic[i]) > 0.005f ? 1 : 0;
+    const int bent = CrashAtSixty(*car);
     std::printf("mod car crash at 60 km/h: %d links bent, glass %d\n", bent, damage->glassState());
     EXPECT_GT(bent, 50);
     EXPECT_EQ(damage->glassState(), 2);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -24,6 +25,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/files/Folder.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
 #include "runtime/components/KvSoftBody.h"
 
@@ -170,8 +172,8 @@ TEST_F(ModCarFactoryTest, TheInstalledArchiveIsARunTimeCarThatSpawnsOnTheGroundA
     EXPECT_TRUE(audio->engineSource()->isPlaying());
     EXPECT_GT(loudest, 0.01f) << "the engine is heard";
     const Platform::Vec3 driven = car->transform().position();
-    std::printf("mod car from the factory: %.1f km/h in gear %d after 4 s, %.1f m, loudest mix %.3f\n",
-                car->speedKmh(), car->gear(), driven.z - rest.z, loudest);
+    std::printf("mod car from the factory: %.1f km/h in gear %d after 4 s, %.1f m, loudest mix %.3f\n", car->speedKmh(),
+                car->gear(), driven.z - rest.z, loudest);
     EXPECT_GT(car->speedKmh(), 10.0f);
     EXPECT_GT(driven.z - rest.z, 5.0f);
     // The gearbox holds first gear for its first 4 s of throttle, then shifts up.
@@ -196,7 +198,7 @@ TEST_F(ModCarFactoryTest, TheInstalledArchiveIsARunTimeCarThatSpawnsOnTheGroundA
     EXPECT_TRUE(brakeLamps->activeSelf()) << "braking shows the brake lamps";
 }
 
-TEST_F(ModCarFactoryTest, TheBlinkersBlinkAndTheCameraSitsOnTheModsAnchors) {
+TEST_F(ModCarFactoryTest, HeadlightsAndBlinkersWorkAndTheCameraSitsOnTheModsAnchors) {
     VehicleController* car = SpawnThroughFactory({0.0f, 0.5f, -200.0f});
     ASSERT_NE(car, nullptr);
     Platform::GameObject& root = car->gameObject();
@@ -223,6 +225,18 @@ TEST_F(ModCarFactoryTest, TheBlinkersBlinkAndTheCameraSitsOnTheModsAnchors) {
     runner->RunFrames(2);
     EXPECT_FALSE(left->activeSelf());
     ASSERT_TRUE(lights->hasBeacons());
+
+    // The headlights show the point lamps and the kit's beam, a live light.
+    Platform::GameObject* front = Find(root, {"Lights", "Lights", "Front"});
+    ASSERT_NE(front, nullptr);
+    EXPECT_FALSE(front->activeSelf());
+    lights->ToggleHeadlights();
+    runner->RunFrame();
+    EXPECT_TRUE(front->activeInHierarchy());
+    const Platform::Light* beam = Find(*front, {"Headlight"})->GetComponent<Platform::Light>();
+    ASSERT_NE(beam, nullptr);
+    EXPECT_NE(std::find(Platform::Light::all().begin(), Platform::Light::all().end(), beam),
+              Platform::Light::all().end());
 
     // The vehicle camera reads the mod's anchors: the cockpit view sits on "CockpitAnchor".
     Platform::GameObject& view = Platform::GameObject::Create("Camera");
@@ -258,17 +272,11 @@ TEST_F(ModCarFactoryTest, ACrashAtSixtyDentsTheFactorysModCar) {
     ASSERT_NE(car, nullptr);
     auto* damage = car->gameObject().GetComponent<Bentfold::Vehicles::VehicleDamage>();
     ASSERT_NE(damage, nullptr);
-    Seconds(1.0);
-    const Platform::Vec3 velocity{0.0f, 0.0f, 60.0f / 3.6f};
-    car->frame()->AddRigidVelocity(velocity, {}, car->transform().position());
-    for (const auto& wheel : car->wheels())
-        wheel->attachedBody()->AddRigidVelocity(velocity, {}, car->transform().position());
-    Seconds(3.0);
-    const auto plastic = car->frame()->linkPlastic();
-    int bent = 0;
-    for (int32_t i = 0; i < plastic.Count(); ++i) bent += std::abs(plastic[i]) > 0.005f ? 1 : 0;
+    const int bent = CrashAtSixty(*car);
     EXPECT_GT(bent, 50);
     EXPECT_TRUE(damage->lightsBroken());
+    ASSERT_NE(damage->engineSmoke(), nullptr);
+    EXPECT_TRUE(damage->engineSmoke()->isPlaying()) << "the broken engine smokes";
     EXPECT_TRUE(car->gameObject().GetComponent<Bentfold::Vehicles::VehicleLights>()->broken())
         << "the lamps go dark with the crash";
 }

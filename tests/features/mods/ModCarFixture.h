@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -11,9 +12,11 @@
 #include "features/mods/builder/ModVehicleBuilder.h"
 #include "features/mods/config/ModConfig.h"
 #include "game/vehicles/VehicleComponentTypes.h"
+#include "game/vehicles/VehicleController.h"
 #include "platform/files/Files.h"
 #include "platform/files/Folder.h"
 #include "platform/physics/PhysicsComponentTypes.h"
+#include "platform/render/RenderComponentTypes.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/FrameLoop.h"
 #include "platform/scene/GameObject.h"
@@ -23,6 +26,7 @@
 #include "platform/scene/Time.h"
 #include "platform/scene/Transform.h"
 #include "runtime/components/KvComponentTypes.h"
+#include "runtime/components/KvSoftBody.h"
 
 // The generated test mod (tests/fixtures/mods/generated, made by
 // tools/modgen from the first car) copied into a fresh mods folder, and its
@@ -41,6 +45,8 @@ protected:
         Platform::Folder::Content().SetPath(BENTFOLD_CONTENT_DIR);
         Platform::Time::setFixedDeltaTime(static_cast<float>(Step));
         Platform::PhysicsComponentTypes::Register();
+        // The kit's headlight and smoke templates.
+        Platform::RenderComponentTypes::Register();
         KvComponentTypes::Register();
         Bentfold::Vehicles::VehicleComponentTypes::Register();
         runner = std::make_unique<Platform::HeadlessRunner>(Step);
@@ -97,6 +103,22 @@ protected:
     }
 
     void Seconds(double _seconds) { runner->RunFrames(static_cast<int>(std::lround(_seconds / Step))); }
+
+    // Settles the car for a second, sends it and its wheels at 60 km/h along +z
+    // (into the test ground's wall from (20, 0, -6)) and gives the links bent
+    // for good after 3 s.
+    int CrashAtSixty(Bentfold::Vehicles::VehicleController& _car) {
+        Seconds(1.0);
+        const Platform::Vec3 velocity{0.0f, 0.0f, 60.0f / 3.6f};
+        _car.frame()->AddRigidVelocity(velocity, {}, _car.transform().position());
+        for (const auto& wheel : _car.wheels())
+            wheel->attachedBody()->AddRigidVelocity(velocity, {}, _car.transform().position());
+        Seconds(3.0);
+        const auto plastic = _car.frame()->linkPlastic();
+        int bent = 0;
+        for (int32_t i = 0; i < plastic.Count(); ++i) bent += std::abs(plastic[i]) > 0.005f ? 1 : 0;
+        return bent;
+    }
 
     std::filesystem::path folder;
     std::unique_ptr<Platform::HeadlessRunner> runner;

@@ -16,13 +16,15 @@
 #include "game/vehicles/cockpit/SteeringWheelVisual.h"
 #include "game/vehicles/cockpit/VehicleCameraAnchors.h"
 #include "game/vehicles/lights/VehicleLights.h"
-#include "game/vehicles/tuning/VehicleTuning.h"
 #include "game/vehicles/paint/VehiclePaint.h"
+#include "game/vehicles/tuning/VehicleTuning.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/base/Log.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/render/Light.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleSystem.h"
 #include "runtime/assets/KvTrussText.h"
 #include "runtime/components/KvConstraint.h"
 #include "runtime/components/KvSoftBody.h"
@@ -106,6 +108,9 @@ TEST_F(ModVehicleBuilderTest, TheGeneratedModBuildsTheWholeCarTree) {
             EXPECT_NE(wheel->GetComponent<Bentfold::Vehicles::WheelSkid>(), nullptr);
             EXPECT_NE(wheel->GetComponent<Platform::AudioSource>(), nullptr);
             EXPECT_NE(wheel->GetComponent<Platform::MeshFilter>(), nullptr);
+            Platform::GameObject* smoke = Child(*wheel, "WheelSmoke");
+            ASSERT_NE(smoke, nullptr) << "the kit's tyre smoke under every wheel";
+            EXPECT_NE(smoke->GetComponent<Platform::ParticleSystem>(), nullptr);
         }
     }
     // The wheels hang where the first car's do, through the half-turned frame.
@@ -118,8 +123,15 @@ TEST_F(ModVehicleBuilderTest, TheGeneratedModBuildsTheWholeCarTree) {
     EXPECT_EQ(Names(*lights), (std::vector<std::string>{"Lights", "Lights Brake", "LightsTurnLeft", "LightsTurnRight",
                                                         "FlashingLights"}));
     EXPECT_EQ(Names(*Child(*lights, "Lights")), (std::vector<std::string>{"Front", "Back"}));
-    EXPECT_EQ(Child(*Child(*lights, "Lights"), "Front")->children().size(), 2u)
-        << "no beam without a headlight template";
+    // Two point lamps and the kit's headlight beam in the lamp's colour.
+    Platform::GameObject* front = Child(*Child(*lights, "Lights"), "Front");
+    EXPECT_EQ(Names(*front), (std::vector<std::string>{"Lamp", "Lamp", "Headlight"}));
+    const auto* beam = Child(*front, "Headlight")->GetComponent<Platform::Light>();
+    ASSERT_NE(beam, nullptr);
+    EXPECT_EQ(beam->type, Platform::LightType::Spot);
+    EXPECT_FLOAT_EQ(beam->color.g, 0.95f);
+    EXPECT_FLOAT_EQ(beam->range, 20.0f);
+    EXPECT_EQ(Child(*front, "Headlight")->transform().localPosition, (Platform::Vec3{0.0f, 0.56f, 1.955f}));
     Platform::GameObject* brake = Child(*lights, "Lights Brake");
     ASSERT_EQ(brake->children().size(), 2u);
     const auto* left = brake->children()[0]->GetComponent<Platform::MeshRenderer>();
@@ -183,6 +195,12 @@ TEST_F(ModVehicleBuilderTest, TheGeneratedModBuildsTheWholeCarTree) {
     auto* damage = root->GetComponent<Bentfold::Vehicles::VehicleDamage>();
     ASSERT_NE(damage, nullptr);
     ASSERT_EQ(damage->glass().size(), 1u);
+    EXPECT_EQ(damage->engineSmoke().get(),
+              Child(*Child(*root, "Effects"), "EngineSmoke")->GetComponent<Platform::ParticleSystem>());
+    EXPECT_NE(damage->engineSmoke(), nullptr);
+    const Platform::Vec3 smokeAt = Child(*Child(*root, "Effects"), "EngineSmoke")->transform().localPosition;
+    EXPECT_NEAR(smokeAt.y, 0.66f, 1e-5f);
+    EXPECT_NEAR(smokeAt.z, 1.525f, 1e-5f);
     EXPECT_EQ(damage->glass()[0].materialIndices, std::vector<int>{2});
     EXPECT_EQ(damage->glass()[0].cracked->name, "GlassCracked.png");
     EXPECT_EQ(damage->glass()[0].shattered->name, "GlassShattered.png");
@@ -331,6 +349,8 @@ TEST_F(ModVehicleBuilderTest, PartsDefaultsAndOutOfRangeSlots) {
             "<windowMaterials>\n    <part_Body materials_count=\"3\" material_number_1=\"-1\" material_number_2=\"2\" "
             "material_number_3=\"99\"/>");
     replace("broken_glass_texture_name=\"GlassCracked.png\"", "broken_glass_texture_name=\"null\"");
+    replace("type=\"frontLightBeam\" size=\"1\"", "type=\"frontLightBeam\" size=\"2.5\"");
+    replace("<engineSmoke position_x=\"0\" position_y=\"0.65999997\" position_z=\"1.5250001\"", "<noSmoke");
     ASSERT_TRUE(Platform::Files::WriteText(config.string(), text));
     fs::copy_file(folder / "Models/modWheel_Main.obj", folder / "Models/modSpoiler.obj");
     fs::copy_file(folder / "Models/modWheel_Main.obj", folder / "Models/modWheel.obj");
@@ -380,6 +400,12 @@ TEST_F(ModVehicleBuilderTest, PartsDefaultsAndOutOfRangeSlots) {
     Platform::GameObject* lights = Child(*root, "Lights");
     EXPECT_EQ(Child(*lights, "FlashingLights"), nullptr);
     EXPECT_FALSE(root->GetComponent<Bentfold::Vehicles::VehicleLights>()->hasBeacons());
+    // The beam reaches the kit's range times the lamp's size; without its own place the
+    // engine smoke sits at the default one.
+    EXPECT_FLOAT_EQ(
+        Child(*Child(*Child(*lights, "Lights"), "Front"), "Headlight")->GetComponent<Platform::Light>()->range, 50.0f);
+    EXPECT_EQ(Child(*Child(*root, "Effects"), "EngineSmoke")->transform().localPosition,
+              (Platform::Vec3{0.0f, 0.95f, 1.55f}));
 
     // Window slots outside the material array are ignored; "null" keeps the kit's cracked glass.
     const auto* body = root->GetComponent<Platform::MeshRenderer>();

@@ -8,9 +8,11 @@
 #include "platform/base/Log.h"
 #include "platform/files/Files.h"
 #include "platform/files/Folder.h"
+#include "platform/render/Light.h"
 #include "platform/render/MeshAsset.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderComponentTypes.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/HeadlessRunner.h"
@@ -108,4 +110,40 @@ TEST(MeshAsset, TemplatesNameTheMeshAndTheMaterialsOfTheirRenderers) {
     Folder::Content().SetPath("");
     std::error_code ignored;
     std::filesystem::remove_all(content, ignored);
+}
+
+// Lamps and effects come from templates too: a spot light, and a smoke emitter
+// with its particle material whose particle count is held to the cap.
+TEST(MeshAsset, TemplatesSetUpLightsAndParticleSystems) {
+    HeadlessRunner runner;
+    RenderComponentTypes::Register();
+    const char* text = R"({"name": "Lamp", "components": [
+        {"type": "Light", "lightType": 2, "color": [1, 0.9, 0.8, 1], "intensity": 2, "range": 25, "spotAngle": 50}],
+      "children": [{"name": "Smoke", "components": [
+        {"type": "ParticleSystem", "m_materials": [{"name": "Smoke", "shader": "Bentfold/Particle", "color": [0.5, 0.5, 0.5, 0.4]}],
+         "playOnAwake": false, "startLifetime": 1.5, "maxParticles": 5000000, "simulationSpace": 1,
+         "emissionRateMultiplier": 0, "coneAngle": 30, "endSize": 4}]}]})";
+    auto tree = ObjectTree::ParseTemplate(text, "resources/Lamp.json");
+    ASSERT_TRUE(tree);
+    GameObject& lamp = tree->Instantiate({0, 0, 0}, Quat::Identity());
+    const Light* light = lamp.GetComponent<Light>();
+    ASSERT_NE(light, nullptr);
+    EXPECT_EQ(light->type, LightType::Spot);
+    EXPECT_EQ(light->color, (Color{1.0f, 0.9f, 0.8f, 1.0f}));
+    EXPECT_FLOAT_EQ(light->intensity, 2.0f);
+    EXPECT_FLOAT_EQ(light->range, 25.0f);
+    EXPECT_FLOAT_EQ(light->spotAngle, 50.0f);
+    const ParticleSystem* smoke = lamp.children()[0]->GetComponent<ParticleSystem>();
+    ASSERT_NE(smoke, nullptr);
+    EXPECT_FALSE(smoke->playOnAwake);
+    EXPECT_FALSE(smoke->isPlaying());
+    EXPECT_FLOAT_EQ(smoke->startLifetime, 1.5f);
+    EXPECT_EQ(smoke->maxParticles, ParticleSystem::MaxParticlesCap);
+    EXPECT_EQ(smoke->simulationSpace, ParticleSimulationSpace::World);
+    EXPECT_FLOAT_EQ(smoke->emissionRateMultiplier, 0.0f);
+    EXPECT_FLOAT_EQ(smoke->coneAngle, 30.0f);
+    EXPECT_FLOAT_EQ(smoke->endSize, 4.0f);
+    EXPECT_TRUE(smoke->looping) << "unset fields keep their defaults";
+    ASSERT_EQ(smoke->sharedMaterials.size(), 1u);
+    EXPECT_EQ(smoke->sharedMaterial()->shader()->name(), "Bentfold/Particle");
 }
