@@ -353,3 +353,28 @@ TEST_F(OnlineDrive, ADeletedRoomEndsTheRunWithTheNoticeAndResults) {
     EXPECT_EQ(NetCars::current(), nullptr);
     EXPECT_FALSE(NetSession::inRoom());
 }
+
+TEST_F(OnlineDrive, SlotsFormRowsBehindTheSpawnPointOnTheGroundAndThePauseTextNamesTheRoom) {
+    JoinAndDrive();
+    ASSERT_FALSE(HasFatalFailure());
+    const Platform::Vec3 origin{0.0f, 0.5f, 0.0f};
+    const Platform::Vec3 slot4 = OnlineMode::SlotPosition(4, origin, Platform::Quat::Identity());
+    EXPECT_NEAR(slot4.x, -4.5f, 1e-4f);
+    EXPECT_NEAR(slot4.z, -9.0f, 1e-4f);
+    EXPECT_NEAR(slot4.y, 0.0f, 1e-3f);
+    // Facing +x, the rows run back along -x.
+    const Platform::Vec3 turned = OnlineMode::SlotPosition(3, origin, Platform::Quat::Euler(0.0f, 90.0f, 0.0f));
+    EXPECT_NEAR(turned.x, -9.0f, 1e-3f);
+    EXPECT_NEAR(turned.z, 0.0f, 1e-3f);
+    // The ground is more than 6 m below a spawn point high up: slot 5 stacks above slot 0.
+    const Platform::Vec3 high{0.0f, 20.0f, 0.0f};
+    const Platform::Vec3 stacked = OnlineMode::SlotPosition(5, high, Platform::Quat::Identity());
+    EXPECT_NEAR(stacked.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(stacked.z, 0.0f, 1e-4f);
+    EXPECT_NEAR(stacked.y, 20.0f + 12.5f, 1e-3f);
+
+    EXPECT_EQ(OnlineMode::current()->pauseInfo(), Loc::Format("net.pause_info", "ROOM", 2, 4));
+    EXPECT_NE(OnlineMode::current()->pauseInfo().find("ROOM"), std::string::npos);
+    EXPECT_FALSE(Session().mode()->allowProps());
+    EXPECT_EQ(Session().mode()->Retry(), nullptr);
+}
