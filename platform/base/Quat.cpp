@@ -10,6 +10,14 @@ namespace Platform {
 
 namespace {
 
+float WrapDegrees(float _degrees) {
+    float wrapped = std::fmod(_degrees, 360.0f);
+    if (wrapped < 0.0f) wrapped += 360.0f;
+    return wrapped >= 360.0f ? 0.0f : wrapped;
+}
+
+} // namespace
+
 // The quaternion of an orthonormal rotation matrix (Shepperd's method: divide by
 // the largest of the four candidates to stay accurate).
 Quat FromRotationMatrix(const Mat3& _m) {
@@ -31,14 +39,6 @@ Quat FromRotationMatrix(const Mat3& _m) {
     }
     return Normalized(q);
 }
-
-float WrapDegrees(float _degrees) {
-    float wrapped = std::fmod(_degrees, 360.0f);
-    if (wrapped < 0.0f) wrapped += 360.0f;
-    return wrapped >= 360.0f ? 0.0f : wrapped;
-}
-
-} // namespace
 
 Quat Quat::AngleAxis(float _degrees, Vec3 _axis) {
     float length = Length(_axis);

@@ -59,6 +59,10 @@ float Angle(Quat _a, Quat _b);
 // The turn of _q as an angle (degrees, 0..360) about a unit axis; axis x for no turn.
 void ToAngleAxis(Quat _q, float& _degrees, Vec3& _axis);
 
+struct Mat3;
+// The quaternion of an orthonormal rotation matrix.
+Quat FromRotationMatrix(const Mat3& _m);
+
 // The Euler angles (degrees, each in 0..360) that Quat::Euler turns back into _q.
 Vec3 EulerAngles(Quat _q);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <random>
 
+#include "features/multiplayer/mode/OnlineMode.h"
 #include "features/multiplayer/service/OnlineStrings.h"
 #include "features/multiplayer/shared/NetConst.h"
 #include "features/multiplayer/ui/OnlineUi.h"
@@ -11,6 +12,11 @@
 #include "game/core/save/VehicleSave.h"
 #include "game/core/services/BuiltinResources.h"
 #include "game/core/services/GameServices.h"
+#include "game/core/services/SceneFlow.h"
+#include "game/gameplay/content/GameContent.h"
+#include "game/gameplay/content/MapCatalog.h"
+#include "game/gameplay/profile/PlayerProfile.h"
+#include "game/gameplay/session/GameSession.h"
 #include "platform/base/Color.h"
 #include "platform/base/HtmlColor.h"
 #include "platform/base/Utf8.h"
@@ -240,7 +246,47 @@ void OnlineService::JoinRoom(std::string_view _code) {
 
 void OnlineService::RefreshRooms() { session().RequestRoomList(server().endpoint); }
 
-CarSpec OnlineService::SelectedCar() { return {}; }
+void OnlineService::StartDrive() {
+    NetSession* net = NetSession::instance();
+    if (!net || net->state() != NetSession::State::InRoom) return;
+    Gameplay::PlayerProfile* profile = nullptr;
+    Gameplay::GameContent* content = nullptr;
+    const Gameplay::MapDefinition* map = nullptr;
+    if (GameServices::TryGet(content)) map = content->maps->Find(net->room().MapId);
+    if (!map && GameServices::TryGet(profile)) map = profile->selectedMap();
+    SaveService* saves = nullptr;
+    if (GameServices::TryGet(saves)) saves->Write();
+    Gameplay::GameSession::pendingMode = std::make_unique<OnlineMode>(map, net);
+    SceneFlow* flow = nullptr;
+    if (GameServices::TryGet(flow)) flow->LoadGameplay();
+}
+
+const Vehicles::VehicleDefinition* OnlineService::StockSubstitute() {
+    Gameplay::PlayerProfile* profile = nullptr;
+    if (!GameServices::TryGet(profile)) return nullptr;
+    const Vehicles::VehicleDefinition* selected = profile->selectedVehicle();
+    if (!selected || !selected->isMod) return nullptr;
+    for (const Vehicles::VehicleDefinition& vehicle : profile->allVehicles()) {
+        if (!vehicle.isMod && profile->Owns(&vehicle)) return &vehicle;
+    }
+    return nullptr;
+}
+
+CarSpec OnlineService::SelectedCar() {
+    Gameplay::PlayerProfile* profile = nullptr;
+    if (!GameServices::TryGet(profile)) return {};
+    const Vehicles::VehicleDefinition* selected = profile->selectedVehicle();
+    const Vehicles::VehicleDefinition* vehicle = StockSubstitute();
+    if (!vehicle) vehicle = selected;
+    if (!vehicle) return {};
+    // Without a stored car to stand in, a selected mod car is not described to the room.
+    if (vehicle->isMod) return {};
+    const VehicleSave* save = profile->GetSave(vehicle);
+    const Vehicles::VehicleConfiguration* configuration =
+        vehicle == selected ? profile->selectedConfiguration()
+                            : vehicle->GetConfiguration(save ? std::string_view(save->configuration) : std::string_view());
+    return CarSpecOf(vehicle->id, configuration ? configuration->id : std::string(), save);
+}
 
 CarSpec OnlineService::CarSpecOf(const std::string& _vehicleId, const std::string& _configId,
                                  const VehicleSave* _save) {

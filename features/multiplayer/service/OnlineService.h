@@ -14,6 +14,10 @@ namespace Bentfold {
 struct VehicleSave;
 }
 
+namespace Bentfold::Vehicles {
+struct VehicleDefinition;
+}
+
 namespace Bentfold::Net {
 
 // The one door of online play for the screens and the online mode: the player's online profile
@@ -61,12 +65,18 @@ public:
     static void QuickJoin();
     static void JoinRoom(std::string_view _code);
     static void RefreshRooms();
+    // In a room: the drive on the room's map (the player's selected map for an unknown one),
+    // with the save written first.
+    static void StartDrive();
 
     // What a room request sends for these settings: the player count within the protocol's range.
     static RoomSettings RoomRequest(const std::string& _roomName, const std::string& _mapId, int _maxPlayers,
                                     bool _public);
-    // The car to bring. The player profile is not built yet: until it is, no car is brought.
+    // The car to bring, with its tuning and paint; no car without a player profile.
     static CarSpec SelectedCar();
+    // For a selected mod car, the first stored car the player owns (none when they own none);
+    // otherwise none. Mod cars never go online.
+    static const Vehicles::VehicleDefinition* StockSubstitute();
     // The CarSpec of a stored car with the given configuration and its save entry (none: stock).
     static CarSpec CarSpecOf(const std::string& _vehicleId, const std::string& _configId, const VehicleSave* _save);
     // "#RGB", "#RRGGBB", "#RGBA" or "#RRGGBBAA" less the "#" as 0xRRGGBBFF; 0 for anything else.
