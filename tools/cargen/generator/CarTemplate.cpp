@@ -1,9 +1,7 @@
 #include "tools/cargen/generator/CarTemplate.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <limits>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -96,22 +94,6 @@ Json Paint(const CarMesh& _body) {
                   {"secondary", Color(LookOf("Trim"))}}}};
 }
 
-// An engine collider round the body: 0.9 of its mesh's box about the box's centre, as mod cars
-// get. Water volumes and other engine triggers see the car by it.
-Json BodyCollider(const CarMesh& _body) {
-    Platform::Vec3 low{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
-                       std::numeric_limits<float>::max()};
-    Platform::Vec3 high{-low.x, -low.y, -low.z};
-    for (const Platform::Vec3& p : _body.positions) {
-        low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
-        high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
-    }
-    const auto vector = [](Platform::Vec3 _v) { return Json::array({Number(_v.x), Number(_v.y), Number(_v.z)}); };
-    return Json{{"type", "BoxCollider"},
-                {"center", vector((low + high) * 0.5f)},
-                {"size", vector((high - low) * 0.9f)}};
-}
-
 int WheelDrive(const std::string& _drivetrain) {
     if (_drivetrain == "FWD") return 1;
     if (_drivetrain == "RWD") return 2;
@@ -174,7 +156,6 @@ std::vector<GeneratedFile> CarTemplate::Files(const GeneratedCar& _car) {
         Json::array({SoftBody(resources + _car.body->name, CarSoftBody::Body(*_car.body, car.BodyMass()))});
     for (Json& component : MeshComponents(resources + _car.bodyMesh.name, _car.bodyMesh))
         components.push_back(std::move(component));
-    components.push_back(BodyCollider(_car.bodyMesh));
     for (const Json& component : {controller, damage, Json{{"type", "VehicleTelemetry"}}, Paint(_car.bodyMesh)})
         components.push_back(component);
     Json root{{"name", car.id + "_" + car.configuration}, {"components", components}, {"children", wheels}};
