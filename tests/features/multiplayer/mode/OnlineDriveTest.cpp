@@ -51,8 +51,9 @@ TEST_F(OnlineDriveCopy, BothJoinTheRoomInTheirSlotsAndTheCopyFollowsTheOwnersDri
     ASSERT_NE(OnlineMode::current(), nullptr);
     EXPECT_EQ(Net().mySlot(), 0);
     const Platform::Vec3 own = PositionOf(*Session().vehicle()->frame());
-    EXPECT_NEAR(own.x, 0.0f, 0.3f);
-    EXPECT_NEAR(own.z, 0.0f, 0.3f);
+    // Slot 0 is the map's spawn point.
+    EXPECT_NEAR(own.x, Session().spawnPosition().x, 0.3f);
+    EXPECT_NEAR(own.z, Session().spawnPosition().z, 0.3f);
     EXPECT_EQ(Net().players().at(ownerId).Slot, 1);
 
     StandUntilReady();

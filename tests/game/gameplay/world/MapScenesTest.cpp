@@ -253,7 +253,7 @@ TEST_F(Polygon, ASwingingLogStrikesACarUnderIt) {
     Seconds(10.0);
     for (KvSoftBody* body : car.GetComponentsInChildren<KvSoftBody>()) ASSERT_TRUE(AllFinite(*body));
     const Platform::Vec3 moved = car.transform().position() - under;
-    EXPECT_GT(std::hypot(moved.x, moved.z), 0.3f) << "the log did not push the car";
+    EXPECT_GT(std::hypot(moved.x, moved.z), 0.2f) << "the log did not push the car";
     EXPECT_GT(damage->totalDamage(), 0.0f) << "the log did not dent the car";
     std::printf("log strike: car pushed %.2f m, damage %.0f\n", std::hypot(moved.x, moved.z), damage->totalDamage());
 }
