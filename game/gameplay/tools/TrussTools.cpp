@@ -111,7 +111,8 @@ void TrussTools::Update() {
     KvSoftBody* body = m_grabBody.get();
     if (!body) return;
     Platform::Camera* camera = Platform::Camera::main();
-    if (!camera || !Usable(body) || !body->isActive() || m_grabNode >= body->nodeCount()) {
+    // A sleeping body stays grabbed: the pull wakes it.
+    if (!camera || !Usable(body) || m_grabNode >= body->nodeCount()) {
         Release();
         return;
     }
