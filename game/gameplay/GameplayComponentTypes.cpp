@@ -4,7 +4,7 @@
 #include "game/gameplay/camera/VehicleCamera.h"
 #include "game/gameplay/driver/PlayerDriver.h"
 #include "game/gameplay/session/GameSession.h"
-#include "game/gameplay/stage/GarageSpot.h"
+#include "game/gameplay/stage/GarageStage.h"
 #include "game/gameplay/stage/StageDressing.h"
 #include "game/gameplay/world/ColliderVisual.h"
 #include "game/gameplay/world/MapAtmosphere.h"
@@ -18,7 +18,7 @@ void GameplayComponentTypes::Register() {
     Platform::ComponentRegistry::Register<GameSession>("GameSession");
     Platform::ComponentRegistry::Register<VehicleCamera>("VehicleCamera");
     Platform::ComponentRegistry::Register<PlayerDriver>("PlayerDriver");
-    Platform::ComponentRegistry::Register<GarageSpot>("GarageSpot");
+    Platform::ComponentRegistry::Register<GarageStage>("GarageStage");
     Platform::ComponentRegistry::Register<ColliderVisual>("ColliderVisual");
     Platform::ComponentRegistry::Register<MapAtmosphere>("MapAtmosphere");
 }

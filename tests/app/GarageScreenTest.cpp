@@ -9,10 +9,11 @@
 #include "game/gameplay/content/GameContent.h"
 #include "game/gameplay/profile/PlayerProfile.h"
 #include "game/gameplay/session/GameSession.h"
+#include "game/gameplay/stage/GarageStage.h"
 #include "game/ui/extensions/ModsHook.h"
 #include "game/ui/garage/CatalogPanel.h"
 #include "game/ui/garage/MapsPanel.h"
-#include "game/ui/garage/SpotStage.h"
+#include "game/ui/garage/SceneStage.h"
 #include "game/ui/garage/WorkshopPanel.h"
 #include "game/vehicles/VehicleController.h"
 #include "game/vehicles/data/VehicleCatalog.h"
@@ -101,22 +102,24 @@ TEST_F(GarageScreenTest, BuysSelectsSwitchesConfigurationsPaysTheBonusAndDrivesO
     EXPECT_EQ(garage.root()->Query("chip").size(), 0u) << "one configuration shows no chips";
 
     // A drag on the empty screen turns the stage; each mode frames the car its own way.
-    auto& stage = dynamic_cast<Bentfold::UI::SpotStage&>(*garage.stage);
-    EXPECT_FLOAT_EQ(stage.fill, 0.92f);
+    Bentfold::Gameplay::GarageStage& stage = dynamic_cast<Bentfold::UI::SceneStage&>(*garage.stage).component();
+    EXPECT_FLOAT_EQ(stage.framingFill(), 0.92f);
+    const float yaw = stage.yaw();
+    const float pitch = stage.pitchOffset();
     panel().Validate();
     const Platform::Vec2 centre = panel().PanelToScreen(panel().size() * 0.5f);
     panel().PointerDown(2, centre);
     panel().PointerMove(2, centre + Platform::Vec2{40.0f * panel().scale(), 20.0f * panel().scale()});
     panel().PointerUp(2, centre);
-    EXPECT_NEAR(stage.yaw, 40.0f * 0.25f, 1e-3f);
-    EXPECT_NEAR(stage.pitch, -20.0f * 0.15f, 1e-3f);
+    EXPECT_NEAR(stage.yaw() - yaw, 40.0f * 0.25f, 1e-3f);
+    EXPECT_NEAR(stage.pitchOffset() - pitch, -20.0f * 0.15f, 1e-3f);
     EXPECT_EQ(garage.maps()->modal().isOpen(), false);
 
     // The car card opens the catalogue: owned first, then by price; each card's state.
     Tap(*Find(root(), "car-card"));
     EXPECT_EQ(garage.mode(), Mode::Catalog);
-    EXPECT_FLOAT_EQ(stage.shift.y, 0.34f);
-    EXPECT_FLOAT_EQ(stage.fill, 0.56f);
+    EXPECT_FLOAT_EQ(stage.framingShift().y, 0.34f);
+    EXPECT_FLOAT_EQ(stage.framingFill(), 0.56f);
     EXPECT_TRUE(Shown(garage.catalog()->root()));
     EXPECT_EQ(CardNames(), (std::vector<std::string>{"direda_zizi", "test_trophy", "test_buggy", "test_tuned",
                                                      "test_truck"}));

@@ -13,7 +13,7 @@
 #include "game/core/services/SceneFlow.h"
 #include "game/gameplay/boot/Bootstrapper.h"
 #include "game/gameplay/factory/AssetInstance.h"
-#include "game/gameplay/stage/GarageSpot.h"
+#include "game/gameplay/stage/GarageStage.h"
 #include "game/vehicles/VehicleController.h"
 #include "platform/base/Log.h"
 #include "platform/files/Files.h"
@@ -62,7 +62,7 @@ TEST_P(ProgramTest, BootsIntoTheGarageSavesAndDraws) {
     EXPECT_FALSE(Bentfold::GameServices::Get<Bentfold::SceneFlow>()->loading());
     EXPECT_TRUE(Platform::Files::Exists(SavePath()));
     // The default car stands on its spot, made by the vehicle factory from its template.
-    const auto spots = Platform::Scenes::FindObjectsOfType<Bentfold::Gameplay::GarageSpot>();
+    const auto spots = Platform::Scenes::FindObjectsOfType<Bentfold::Gameplay::GarageStage>();
     ASSERT_EQ(spots.size(), 1u);
     ASSERT_NE(spots[0]->vehicle(), nullptr);
     const Platform::GameObject& car = spots[0]->vehicle()->gameObject();

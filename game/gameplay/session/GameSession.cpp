@@ -20,6 +20,8 @@
 #include "game/gameplay/driver/PlayerDriver.h"
 #include "game/gameplay/factory/VehicleFactory.h"
 #include "game/gameplay/profile/PlayerProfile.h"
+#include "game/gameplay/session/PropPlacement.h"
+#include "game/gameplay/tools/TrussTools.h"
 #include "game/vehicles/VehicleController.h"
 #include "game/vehicles/VehicleDamage.h"
 #include "game/vehicles/VehicleTelemetry.h"
@@ -66,6 +68,18 @@ Vec3 Flat(Vec3 _v) {
 } // namespace
 
 bool GameSession::online() const { return dynamic_cast<const IOnlineSession*>(m_mode.get()) != nullptr; }
+
+PropPlacement& GameSession::propPlacement() {
+    if (!m_propPlacement) m_propPlacement = &gameObject().AddComponent<PropPlacement>();
+    return *m_propPlacement;
+}
+
+TrussTools& GameSession::trussTools() {
+    if (!m_trussTools) m_trussTools = &gameObject().AddComponent<TrussTools>();
+    return *m_trussTools;
+}
+
+bool GameSession::placingProp() const { return m_propPlacement && m_propPlacement->active(); }
 
 bool GameSession::freeCamera() const { return m_camera && m_camera->freeMode; }
 
@@ -254,7 +268,7 @@ void GameSession::ApplyTimeScale() {
     if (online()) {
         Platform::Time::setTimeScale(1.0f);
     } else {
-        Platform::Time::setTimeScale(m_placingProp ? 0.0f : m_slowMotion);
+        Platform::Time::setTimeScale(placingProp() ? 0.0f : m_slowMotion);
     }
 }
 
@@ -569,7 +583,7 @@ void GameSession::MoveVehicleToCamera() {
 void GameSession::SetSlowMotion(float _scale) {
     if (online()) return;
     m_slowMotion = std::clamp(_scale, 0.0f, 1.0f);
-    if (m_state == SessionState::Driving && !m_placingProp) Platform::Time::setTimeScale(m_slowMotion);
+    if (m_state == SessionState::Driving && !placingProp()) Platform::Time::setTimeScale(m_slowMotion);
 }
 
 void GameSession::ToggleFreeCamera() {

@@ -35,6 +35,8 @@ namespace Bentfold::Gameplay {
 class GameContent;
 class PlayerDriver;
 class PlayerProfile;
+class PropPlacement;
+class TrussTools;
 class VehicleCamera;
 struct MapDefinition;
 struct PropDefinition;
@@ -94,9 +96,11 @@ public:
     std::span<const Platform::Ptr<Platform::GameObject>> extras() const { return m_extras; }
     std::span<const Platform::Ptr<Platform::GameObject>> props() const { return m_props; }
 
-    // Placing a prop keeps time stopped; the prop placement tells the session.
-    bool placingProp() const { return m_placingProp; }
-    void SetPlacingProp(bool _placing) { m_placingProp = _placing; }
+    // The sandbox tools, added to the session's object on first use.
+    PropPlacement& propPlacement();
+    TrussTools& trussTools();
+    // A prop is being placed: time stays stopped offline.
+    bool placingProp() const;
 
     void Respawn();
     void Pause();
@@ -199,7 +203,8 @@ private:
     float m_reportedKm = 0.0f;
     float m_reportAt = 0.0f;
     float m_slowMotion = 1.0f;
-    bool m_placingProp = false;
+    Platform::Ptr<PropPlacement> m_propPlacement;
+    Platform::Ptr<TrussTools> m_trussTools;
     const Vehicles::VehicleDefinition* m_driven = nullptr;
     std::vector<ParkedCar> m_parked;
     std::vector<Platform::Ptr<Platform::GameObject>> m_props;

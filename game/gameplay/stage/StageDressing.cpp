@@ -2,7 +2,6 @@
 
 #include "platform/base/Quat.h"
 #include "platform/physics/BoxCollider.h"
-#include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshFilter.h"
@@ -42,9 +41,9 @@ void StageDressing::ReadSettings(const Platform::SettingsReader& _settings) {
     _settings.Read("m_floorColor", m_floorColor);
     _settings.Read("m_sunDirection", m_sunDirection);
     _settings.Read("m_sunIntensity", m_sunIntensity);
-    _settings.Read("m_cameraPosition", m_cameraPosition);
-    _settings.Read("m_cameraTarget", m_cameraTarget);
-    _settings.Read("m_fieldOfView", m_fieldOfView);
+    _settings.Read("m_fillPosition", m_fillPosition);
+    _settings.Read("m_fillRange", m_fillRange);
+    _settings.Read("m_fillIntensity", m_fillIntensity);
     _settings.Read("m_spotRadius", m_spotRadius);
     _settings.Read("m_spotColor", m_spotColor);
 }
@@ -74,10 +73,14 @@ void StageDressing::Awake() {
     light.intensity = m_sunIntensity;
     light.shadows = Platform::LightShadows::Soft;
 
-    Platform::GameObject& eye = Child(root, "Camera");
-    eye.transform().setPosition(m_cameraPosition);
-    eye.transform().LookAt(m_cameraTarget);
-    eye.AddComponent<Platform::Camera>().fieldOfView = m_fieldOfView;
+    if (m_fillIntensity > 0.0f) {
+        Platform::GameObject& fill = Child(root, "Fill");
+        fill.transform().localPosition = m_fillPosition;
+        Platform::Light& soft = fill.AddComponent<Platform::Light>();
+        soft.type = Platform::LightType::Point;
+        soft.range = m_fillRange;
+        soft.intensity = m_fillIntensity;
+    }
 }
 
 } // namespace Bentfold::Gameplay

@@ -6,10 +6,9 @@
 
 namespace Bentfold::Gameplay {
 
-// What a scene needs to be seen, built from its settings: a square floor with
-// a static collider (the ground cars are set down on), a sun and a camera
-// looking at a point. The garage and the driving scene use it until their
-// own stage and camera exist.
+// The garage's room, built from its settings: a square floor with a static
+// collider (the ground cars are set down on), the display plate, a sun that
+// casts the shadows and a softer point light that fills the shadowed side.
 class StageDressing : public Platform::Component {
 public:
     // Side of the floor, metres; its top face lies at the object's height.
@@ -18,9 +17,10 @@ public:
     // The direction the sunlight travels.
     Platform::Vec3 m_sunDirection{-0.4f, -1.0f, 0.5f};
     float m_sunIntensity = 1.1f;
-    Platform::Vec3 m_cameraPosition{4.5f, 1.8f, -5.5f};
-    Platform::Vec3 m_cameraTarget{0.0f, 0.6f, 0.0f};
-    float m_fieldOfView = 50.0f;
+    // A point light that lifts the shadowed side, relative to the object; intensity 0 for none.
+    Platform::Vec3 m_fillPosition{-3.0f, 4.0f, 3.0f};
+    float m_fillRange = 14.0f;
+    float m_fillIntensity = 0.0f;
     // A display plate of this radius (metres) at the object's origin marks where the car stands; 0 for none.
     float m_spotRadius = 0.0f;
     Platform::Color m_spotColor{0.22f, 0.23f, 0.25f, 1.0f};

@@ -17,7 +17,7 @@
 #include "game/ui/extensions/UiExtensions.h"
 #include "game/ui/garage/CatalogPanel.h"
 #include "game/ui/garage/MapsPanel.h"
-#include "game/ui/garage/SpotStage.h"
+#include "game/ui/garage/SceneStage.h"
 #include "game/ui/garage/WorkshopPanel.h"
 #include "game/ui/kit/AdButton.h"
 #include "game/ui/kit/Icons.h"
@@ -100,7 +100,7 @@ void GarageScreen::Start() {
     auto* document = gameObject().GetComponent<Platform::Ui::UiDocument>();
     if (!profile || !wallet || !content || !document || !document->rootVisualElement()) return;
     m_root = document->rootVisualElement();
-    m_ownStage = SpotStage::Find();
+    m_ownStage = SceneStage::Find();
     stage = m_ownStage.get();
     Build();
     m_coinsToken = wallet->changed.Add([this](int64_t _balance) { OnCoins(_balance); });

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "game/core/save/SaveIntegrity.h"
 #include "game/core/services/GameServices.h"
@@ -15,6 +17,9 @@
 #include "platform/files/Preferences.h"
 #include "platform/physics/PhysicsComponentTypes.h"
 #include "platform/render/RenderComponentTypes.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/Scenes.h"
 #include "runtime/components/KvComponentTypes.h"
 
 namespace GameplayTest {
@@ -26,6 +31,22 @@ inline void RegisterComponentTypes() {
     KvComponentTypes::Register();
     Bentfold::Vehicles::VehicleComponentTypes::Register();
     Bentfold::Gameplay::GameplayComponentTypes::Register();
+}
+
+// Objects in every loaded scene, inactive ones too; only those named _name when given.
+inline size_t CountObjects(std::string_view _name = {}) {
+    size_t count = 0;
+    std::vector<const Platform::GameObject*> open;
+    for (const Platform::Scene& scene : Platform::Scenes::loadedScenes()) {
+        for (const Platform::GameObject* root : scene.rootObjects()) open.push_back(root);
+    }
+    while (!open.empty()) {
+        const Platform::GameObject* object = open.back();
+        open.pop_back();
+        if (_name.empty() || object->name == _name) ++count;
+        for (const Platform::GameObject* child : object->children()) open.push_back(child);
+    }
+    return count;
 }
 
 // A fresh data folder with its own preference store, the build's content and
