@@ -6,6 +6,7 @@
 
 #include "app/program/ListenerAudioSettings.h"
 #include "app/program/RendererGraphicsSettings.h"
+#include "app/program/ScreenUi.h"
 #include "engine/api/KvStartup.h"
 #include "features/missions/MissionService.h"
 #include "features/mods/service/ModService.h"
@@ -14,6 +15,7 @@
 #include "game/core/services/EngineSettings.h"
 #include "game/gameplay/GameplayComponentTypes.h"
 #include "game/gameplay/boot/Bootstrapper.h"
+#include "game/ui/UiComponentTypes.h"
 #include "game/vehicles/VehicleComponentTypes.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/base/Log.h"
@@ -48,6 +50,8 @@ void AddStartupHooks() {
                                 Bentfold::Vehicles::VehicleComponentTypes::Register);
     Platform::StartupHooks::Add(Platform::StartupPhase::Earliest, "GameplayComponentTypes",
                                 Bentfold::Gameplay::GameplayComponentTypes::Register);
+    Platform::StartupHooks::Add(Platform::StartupPhase::Earliest, "UiComponentTypes",
+                                Bentfold::UI::UiComponentTypes::Register);
     Platform::StartupHooks::Add(Platform::StartupPhase::BeforeFirstScene, "SdkBoot", Bentfold::Sdk::SdkBoot::Start);
     // The features plug in here and nowhere else; the game runs with any of them left out.
     Platform::StartupHooks::Add(Platform::StartupPhase::BeforeFirstScene, "MissionService",
@@ -85,6 +89,7 @@ bool Program::Start(const Options& _options) {
     if (!_options.silent) Platform::AudioDevice::Open();
     m_input = std::make_unique<Platform::SdlInput>();
     Platform::Input::AddSource(*m_input);
+    m_ui = std::make_unique<ScreenUi>(*m_renderer, _options.width, _options.height);
     m_graphics = std::make_unique<RendererGraphicsSettings>();
     m_audio = std::make_unique<ListenerAudioSettings>();
     Bentfold::EngineSettings::Use(m_graphics.get(), m_audio.get());
@@ -135,6 +140,7 @@ void Program::Stop() {
     // Components write what they keep (the save) and every object goes while GL still lives.
     Platform::FrameLoop::Quit();
     Bentfold::EngineSettings::Use(nullptr, nullptr);
+    m_ui.reset();
     Platform::Input::RemoveSource(*m_input);
     m_input.reset();
     Platform::AudioDevice::Close();

@@ -9,6 +9,7 @@ class Window;
 } // namespace Platform
 
 class ListenerAudioSettings;
+class ScreenUi;
 class RendererGraphicsSettings;
 
 // The game program: start-up hooks, the window with the GL renderer, sound,
@@ -38,6 +39,8 @@ public:
     void Stop();
 
     Platform::GlRenderer* renderer() const { return m_renderer.get(); }
+    // The screen's UI panel; none before Start.
+    ScreenUi* screenUi() const { return m_ui.get(); }
 
 private:
     // Takes the window's own events from SDL's queue: closing, going to the background.
@@ -48,5 +51,6 @@ private:
     std::unique_ptr<Platform::SdlInput> m_input;
     std::unique_ptr<RendererGraphicsSettings> m_graphics;
     std::unique_ptr<ListenerAudioSettings> m_audio;
+    std::unique_ptr<ScreenUi> m_ui;
     bool m_started = false;
 };
