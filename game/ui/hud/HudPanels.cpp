@@ -312,19 +312,30 @@ void HudPanels::RefreshCars() {
                                   slot);
         remove->SetEnabled(parked > 0);
     }
-    // A copy: a button's action changes the session's list.
-    const std::vector<Gameplay::ParkedCar> cars(session->parked().begin(), session->parked().end());
+    // The session takes its own list's entry; a button finds it again by its car, since the list
+    // changes under the buttons.
+    auto entryOf = [session](const Vehicles::VehicleController* _car) -> const Gameplay::ParkedCar* {
+        for (const Gameplay::ParkedCar& parked : session->parked()) {
+            if (parked.vehicle.get() == _car) return &parked;
+        }
+        return nullptr;
+    };
     Modal* panel = m_cars.get();
-    for (const Gameplay::ParkedCar& car : cars) {
+    for (const Gameplay::ParkedCar& car : session->parked()) {
         Element& slot = Slot(car.definition, false);
+        const Vehicles::VehicleController* vehicle = car.vehicle.get();
         UiKit::Into(UiKit::Button("", Icons::Play,
-                                  [panel, session, car] {
+                                  [panel, session, entryOf, vehicle] {
                                       panel->Close();
-                                      session->Drive(car);
+                                      if (const Gameplay::ParkedCar* entry = entryOf(vehicle)) session->Drive(*entry);
                                   },
                                   {"btn--primary", "car-slot__btn"}),
                     slot);
-        UiKit::Into(UiKit::Button("", Icons::Delete, [session, car] { session->RemoveParked(car); },
+        UiKit::Into(UiKit::Button("", Icons::Delete,
+                                  [session, entryOf, vehicle] {
+                                      if (const Gameplay::ParkedCar* entry = entryOf(vehicle))
+                                          session->RemoveParked(*entry);
+                                  },
                                   {"btn--danger", "car-slot__btn"}),
                     slot);
     }

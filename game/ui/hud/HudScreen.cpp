@@ -459,7 +459,7 @@ void HudScreen::Lights(const std::function<void(Vehicles::VehicleLights&)>& _act
     if (m_session && m_session->vehicle() && m_lights) _action(*m_lights);
 }
 
-void HudScreen::Update() {
+void HudScreen::LateUpdate() {
     if (!built() || !m_session) return;
     UpdateGauge();
     UpdateLights();

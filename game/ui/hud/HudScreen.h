@@ -120,7 +120,8 @@ public:
 protected:
     void ReadSettings(const Platform::SettingsReader& _settings) override;
     void Start() override;
-    void Update() override;
+    // After the cars' own frame, so the gauge shows this frame's figures.
+    void LateUpdate() override;
     void OnDestroy() override;
 
 private:
