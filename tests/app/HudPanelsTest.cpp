@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "game/gameplay/camera/VehicleCamera.h"
 #include "game/gameplay/content/GameContent.h"
 #include "game/gameplay/content/PropCatalog.h"
+#include "game/gameplay/driver/PlayerDriver.h"
 #include "game/gameplay/profile/PlayerProfile.h"
 #include "game/ui/hud/HoldButton.h"
 #include "game/ui/hud/HudPanels.h"
@@ -88,18 +90,26 @@ public:
     void Release() override { ++released; }
 };
 
-class OnlineMode : public Gameplay::ISessionMode, public Gameplay::IOnlineSession {
+// A mode of the career kind: the player's car on the player's map, props allowed, no rewards.
+class CareerMode : public Gameplay::ISessionMode {
 public:
     const Gameplay::MapDefinition* map() const override { return nullptr; }
     const Vehicles::VehicleDefinition* vehicle() const override { return nullptr; }
     const Vehicles::VehicleConfiguration* configuration() const override { return nullptr; }
-    bool allowProps() const override { return false; }
+    bool allowProps() const override { return true; }
     bool freeRoamRewards() const override { return false; }
     bool GetSpawn(Platform::Vec3&, Platform::Quat&) override { return false; }
-    std::unique_ptr<ISessionMode> Retry() override { return std::make_unique<OnlineMode>(); }
+    std::unique_ptr<ISessionMode> Retry() override { return std::make_unique<CareerMode>(); }
     void Begin(Gameplay::GameSession&) override {}
     void Tick(float) override {}
     void End() override {}
+};
+
+// An online room: no props, its pause line.
+class OnlineMode : public CareerMode, public Gameplay::IOnlineSession {
+public:
+    bool allowProps() const override { return false; }
+    std::unique_ptr<ISessionMode> Retry() override { return std::make_unique<OnlineMode>(); }
     const std::string& pauseInfo() const override { return m_info; }
 
 private:
@@ -204,6 +214,10 @@ TEST_P(HudPanels, PropsArePlacedAndCleared) {
     placement.height = 1.26f;
     Frame();
     EXPECT_EQ(hud.placeLift().text(), Loc::Format("place.height", "1.3"));
+    Loc::SetLanguage(Language::Russian);
+    Frame();
+    EXPECT_EQ(hud.placeLift().text(), Loc::Format("place.height", "1.3")) << "written anew in the new language";
+    Loc::SetLanguage(Language::English);
     Shots("hud-placing");
     Up(1, CentreOf(hud.hold("turnRight")));
     Up(2, CentreOf(hud.hold("propUp")));
@@ -248,6 +262,42 @@ TEST_P(HudPanels, TheTouchSurfaceGrabsATrussNodeUntilASecondFingerPinches) {
     Up(2, at);
     EXPECT_EQ(truss.released, 1) << "a node let go is not let go twice";
     hud.UseTools(nullptr, nullptr);
+
+    // The bucket lever: a later press of the other button survives a release, an earlier one is
+    // not restored.
+    Gameplay::DriverInput& input = Session()->driver()->touch;
+    HoldButton& up = hud.hold("bucketUp");
+    HoldButton& down = hud.hold("bucketDown");
+    up.Set(true);
+    EXPECT_FLOAT_EQ(input.bucket, 1.0f);
+    down.Set(true);
+    up.Set(false);
+    EXPECT_FLOAT_EQ(input.bucket, -1.0f);
+    down.Set(false);
+    EXPECT_FLOAT_EQ(input.bucket, 0.0f);
+    down.Set(true);
+    up.Set(true);
+    up.Set(false);
+    EXPECT_FLOAT_EQ(input.bucket, 0.0f) << "down is still held but not restored";
+    down.Set(false);
+}
+
+TEST_P(HudPanels, ACareerDriveOffersRestartAndQuitAndNoSandboxTools) {
+    StartDrive(std::make_unique<CareerMode>());
+    HudScreen& hud = *Hud();
+    ASSERT_FALSE(Session()->online());
+    EXPECT_FALSE(Shown(hud.carsButton()));
+    EXPECT_FALSE(Shown(hud.slowMotion()));
+    EXPECT_FALSE(Shown(hud.freeButton()));
+    EXPECT_TRUE(Shown(hud.propsButton())) << "the mode allows props";
+    Tap(*hud.topLeft().hierarchyChildren().front());
+    EXPECT_EQ(Session()->state(), SessionState::Paused);
+    Platform::Ui::Element& menu = hud.panels().pause().window();
+    EXPECT_NE(ButtonOf(menu, "pause.restart"), nullptr);
+    EXPECT_NE(ButtonOf(menu, "pause.quit"), nullptr);
+    EXPECT_EQ(ButtonOf(menu, "pause.finish"), nullptr);
+    EXPECT_TRUE(menu.Query("pause__info").empty());
+    Shots("hud-pause-career");
 }
 
 TEST_P(HudPanels, CarsAreParkedSwappedAndReplaced) {
@@ -351,18 +401,19 @@ TEST_P(HudPanels, OnlineAModCarIsNeitherListedNorTaken) {
 }
 
 // The run's multiplier through the stand-in ad provider: watched to the end it pays the run's
-// total again x (times - 1) as RunAd, held to the wallet's limit; closed early or failing, nothing.
+// total again x (times - 1) as RunAd, held to the wallet's limit (twice what the run paid, once a
+// run); closed early or failing, nothing.
 TEST_P(HudPanels, TheResultsMultiplierPaysThroughTheRunAdLimit) {
     struct Case {
         Sdk::StandInAds::Outcome outcome;
-        int inflate; // the shown total x this: over the limit when above 1
+        int inflate; // the shown total x this
         bool pays;
     };
     const Case cases[] = {
-        {Sdk::StandInAds::Outcome::Earned, 1, true},
         {Sdk::StandInAds::Outcome::ClosedEarly, 1, false},
         {Sdk::StandInAds::Outcome::Failed, 1, false},
-        {Sdk::StandInAds::Outcome::Earned, 10, true},
+        {Sdk::StandInAds::Outcome::Earned, 1, true},
+        {Sdk::StandInAds::Outcome::Earned, 10, true}, // the run's limit is used up
     };
     StartDrive();
     HudScreen& hud = *Hud();
@@ -380,14 +431,20 @@ TEST_P(HudPanels, TheResultsMultiplierPaysThroughTheRunAdLimit) {
     const auto token = GameEvents::tracked.Add(
         [&tracked](const std::string& _name, const std::string& _json) { tracked.emplace_back(_name, _json); });
 
+    // The ad's extra is held to twice what the run itself paid, once.
+    std::int64_t limit = Wallet::MaxAdExtra * total;
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.outcome));
         Gameplay::RunResult result = Session()->lastResult();
         result.total = total * c.inflate;
         hud.panels().ShowResults(result);
         EXPECT_EQ(hud.panels().resultTotal().text(), "+0");
-        Frames(70); // 40 steps of 25 ms
-        EXPECT_EQ(hud.panels().resultTotal().text(), "+" + UiKit::FormatCoins(result.total));
+        // Steps of 25 ms of at least one coin each, at most 40 and a few of them; a step runs at
+        // most once a frame.
+        const int steps = (result.total + std::max(1, result.total / 40) - 1) / std::max(1, result.total / 40);
+        const std::string full = "+" + UiKit::FormatCoins(result.total);
+        EXPECT_TRUE(RunUntil([&] { return hud.panels().resultTotal().text() == full; }, steps * 2 + 4))
+            << hud.panels().resultTotal().text() << " after " << steps << " steps";
         const int times = AdRewards::multiplier();
         std::vector<Platform::Ui::Element*> ads = hud.panels().resultAd().Query("btn");
         ASSERT_EQ(ads.size(), 1u);
@@ -396,14 +453,14 @@ TEST_P(HudPanels, TheResultsMultiplierPaysThroughTheRunAdLimit) {
         Sdk::SdkBoot::ads().rewardedReady = true;
         Frames(40); // the button polls the provider
         const std::int64_t before = wallet.coins();
-        // The ad's extra is held to twice what the run itself paid.
-        const std::int64_t limit = Wallet::MaxAdExtra * total;
         tracked.clear();
+        ASSERT_TRUE(ads[0]->enabledSelf()) << "an ad is ready";
         Tap(*ads[0]);
         Frames(4);
         const std::int64_t extra = static_cast<std::int64_t>(result.total) * (times - 1);
         if (c.pays) {
             EXPECT_EQ(wallet.coins() - before, std::min(extra, limit));
+            limit = 0;
             ASSERT_EQ(tracked.size(), 1u);
             EXPECT_EQ(tracked[0].first, "ad_x_run");
             EXPECT_EQ(tracked[0].second, GameEvents::Params({"x", times, "coins", extra}));

@@ -99,6 +99,8 @@ void HudScreen::Start() {
     m_stateToken = session.stateChanged.Add([this](SessionState _state) { OnState(_state); });
     if (m_placement) m_placementToken = m_placement->changed().Add([this] { OnPlacement(); });
     if (m_settingsService) m_settingsToken = m_settingsService->changed.Add([this] { ApplyControls(); });
+    // The height text is written only when the height changes; a new language writes it anew.
+    m_languageToken = Loc::changed().Add([this] { m_shownLift = -1.0f; });
     m_listening = true;
     ApplyControls();
     if (session.vehicle()) OnVehicle(session.vehicle());
@@ -114,6 +116,7 @@ void HudScreen::OnDestroy() {
     }
     if (m_placement && m_placementToken) m_placement->changed().Remove(m_placementToken);
     if (m_settingsService) m_settingsService->changed.Remove(m_settingsToken);
+    Loc::changed().Remove(m_languageToken);
     m_listening = false;
     // The panels listen to the session; they go before it.
     m_panels.reset();

@@ -171,7 +171,7 @@ private:
     float m_pinch = 0.0f;
     float m_fpsTime = 0.0f;
     int m_fpsFrames = 0;
-    uint64_t m_spawnedToken = 0, m_stateToken = 0, m_placementToken = 0, m_settingsToken = 0;
+    uint64_t m_spawnedToken = 0, m_stateToken = 0, m_placementToken = 0, m_settingsToken = 0, m_languageToken = 0;
     bool m_listening = false;
 };
 
