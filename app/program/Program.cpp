@@ -89,16 +89,10 @@ bool Program::Start(const Options& _options) {
         return false;
     }
     Platform::Rendering::Attach(*m_renderer);
-    m_ui = ScreenUi::Create(*m_renderer, _options.width, _options.height);
-    if (!m_ui) {
-        Platform::Rendering::Detach();
-        m_renderer.reset();
-        m_window.reset();
-        return false;
-    }
     if (!_options.silent) Platform::AudioDevice::Open();
     m_input = std::make_unique<Platform::SdlInput>();
     Platform::Input::AddSource(*m_input);
+    m_ui = std::make_unique<ScreenUi>(*m_renderer, _options.width, _options.height);
     m_graphics = std::make_unique<RendererGraphicsSettings>();
     m_audio = std::make_unique<ListenerAudioSettings>();
     Bentfold::EngineSettings::Use(m_graphics.get(), m_audio.get());
@@ -137,7 +131,6 @@ bool Program::RunFrame() {
     if (!m_started) return false;
     if (!PollWindowEvents()) return false;
     Platform::FrameLoop::RunFrame();
-    m_ui->Frame();
     // Shows the frame and waits out the rest of the frame time the target asks for.
     m_window->Present();
     return true;
@@ -150,10 +143,10 @@ void Program::Stop() {
     // Components write what they keep (the save) and every object goes while GL still lives.
     Platform::FrameLoop::Quit();
     Bentfold::EngineSettings::Use(nullptr, nullptr);
+    m_ui.reset();
     Platform::Input::RemoveSource(*m_input);
     m_input.reset();
     Platform::AudioDevice::Close();
-    m_ui.reset();
     Platform::Rendering::Detach();
     m_audio.reset();
     m_graphics.reset();

@@ -39,8 +39,8 @@ public:
     void Stop();
 
     Platform::GlRenderer* renderer() const { return m_renderer.get(); }
-    // The screen's UI panel (tests script pointers on it); none before the start.
-    ScreenUi* ui() const { return m_ui.get(); }
+    // The screen's UI panel; none before Start.
+    ScreenUi* screenUi() const { return m_ui.get(); }
 
 private:
     // Takes the window's own events from SDL's queue: closing, going to the background.

@@ -1,6 +1,7 @@
 #include "game/ui/UiComponentTypes.h"
 
 #include "game/ui/garage/GarageScreen.h"
+#include "game/ui/hud/HudScreen.h"
 #include "game/ui/loading/LoadingScreen.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/ui/scene/UiDocument.h"
@@ -11,6 +12,7 @@ void UiComponentTypes::Register() {
     Platform::ComponentRegistry::Register<Platform::Ui::UiDocument>("UiDocument");
     Platform::ComponentRegistry::Register<GarageScreen>("GarageScreen");
     Platform::ComponentRegistry::Register<LoadingScreen>("LoadingScreen");
+    Platform::ComponentRegistry::Register<HudScreen>("HudScreen");
 }
 
 } // namespace Bentfold::UI

@@ -163,7 +163,7 @@ protected:
         auto found = Platform::Scenes::FindObjectsOfType<Bentfold::UI::GarageScreen>();
         return found.empty() ? nullptr : found[0];
     }
-    Platform::Ui::Panel& panel() { return program->ui()->panel(); }
+    Platform::Ui::Panel& panel() { return program->screenUi()->panel(); }
 
     // A press and release at the element's centre, then a frame.
     void Tap(const Platform::Ui::Element& _element) { TapAt(_element.worldBound().center()); }

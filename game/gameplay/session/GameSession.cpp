@@ -525,6 +525,8 @@ void GameSession::Replace(const VehicleDefinition* _car) {
     if (m_state != SessionState::Driving || (!sandbox() && !online()) || m_spawning || !_car ||
         !m_profile->Owns(_car))
         return;
+    // A mod car never goes online: the room would be told of a car the others do not have.
+    if (_car->isMod && online()) return;
     m_driven = _car;
     Vec3 position = m_spawnPosition;
     Quat rotation = m_spawnRotation;

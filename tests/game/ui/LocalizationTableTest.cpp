@@ -8,7 +8,7 @@
 
 namespace {
 
-// Every key the settings panel, the loading screen and the HUD controls ask for.
+// Every key the settings panel, the loading screen, the HUD controls and the HUD ask for.
 const char* const UsedKeys[] = {
     "settings.title",     "settings.cat.graphics", "settings.cat.controls", "settings.cat.game",
     "settings.quality",   "settings.low",          "settings.medium",       "settings.high",
@@ -18,6 +18,15 @@ const char* const UsedKeys[] = {
     "settings.wheel",     "settings.tilt",         "settings.sensitivity",  "settings.fov",
     "settings.volume",    "settings.language",     "settings.english",      "settings.russian",
     "settings.skidmarks", "settings.enginedamage", "loading.subtitle",      "hud.kmh",
+    // The driving HUD and its panels.
+    "hud.brake",          "hud.gas",               "hud.car_here",          "place.hint",
+    "place.turn",         "place.height",          "place.confirm",         "place.cancel",
+    "pause.title",        "pause.resume",          "pause.respawn",         "pause.settings",
+    "pause.restart",      "pause.quit",            "pause.finish",          "results.title",
+    "results.distance",   "results.speed",         "results.air",           "results.crash",
+    "results.total",      "results.continue",      "ads.multiply",          "props.title",
+    "props.clear",        "cars.title",            "cars.on_map",           "cars.mine",
+    "cars.driving",       "cars.spawn",            "cars.replace",
 };
 
 bool HasCyrillic(const std::string& _text) {

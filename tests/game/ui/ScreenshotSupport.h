@@ -32,7 +32,8 @@ struct ShotSize {
 // an icon's sprite (1.22 times its font), a button's shine sweeping across, a slider's knob standing
 // over its thin track (it is checked against the whole slider instead), the steering wheel's
 // turned image (a disc, whose turned box is larger), the stick's knob at the edge of its ring and
-// the slow-motion slider's knob and value over its track, and a scroll view's content.
+// the slow-motion slider's knob and value over its track, a scroll view's content and a pulsing ad
+// button at its swell.
 inline bool MayOverflow(const Platform::Ui::Element& _element) {
     // A scroll view's content is longer than its viewport, which clips it.
     if (const Platform::Ui::Element* parent = _element.parent()) {
@@ -40,7 +41,7 @@ inline bool MayOverflow(const Platform::Ui::Element& _element) {
             return true;
     }
     for (const char* name : {"loading__burst", "loading__glow", "loading__stripes", "icon-img", "shine", "slider__knob",
-                             "wheel__image", "stick__knob", "slowmo__knob", "slowmo__slider-value"}) {
+                             "wheel__image", "stick__knob", "slowmo__knob", "slowmo__slider-value", "btn--pulse"}) {
         if (_element.HasClass(name)) return true;
     }
     return false;
