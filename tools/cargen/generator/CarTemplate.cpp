@@ -23,7 +23,7 @@ Json Number(float _value) {
 Json Vector(Platform::Vec3 _v) { return Json::array({Number(_v.x), Number(_v.y), Number(_v.z)}); }
 
 Json SoftBody(const std::string& _truss, const CarSoftBody& _settings) {
-    return Json{{"type", "KvSoftBody"},
+    Json body{{"type", "KvSoftBody"},
                 {"m_truss", _truss},
                 {"m_collision", _settings.collision},
                 {"m_margin", Number(_settings.margin)},
@@ -36,6 +36,8 @@ Json SoftBody(const std::string& _truss, const CarSoftBody& _settings) {
                 {"m_deactivation", _settings.deactivation},
                 {"m_deactivationSpeed", Number(_settings.deactivationSpeed)},
                 {"m_deactivationTime", Number(_settings.deactivationTime)}};
+    if (!_settings.matter.empty()) body["m_matters"] = Json::array({_settings.matter});
+    return body;
 }
 
 // How each material slot of the generated meshes looks; "Paint" is the car's own paint, which
