@@ -48,6 +48,15 @@ protected:
         DrivingRig::TearDown();
     }
 
+    // The first car without the camera anchors of its template, so that the camera
+    // takes its own measures (the tests that need anchors give the car their own).
+    VehicleController& Spawn(Vec3 _position, double _settle = 1.0) {
+        VehicleController& car = DrivingRig::Spawn(_position, _settle);
+        if (auto* anchors = car.gameObject().GetComponent<Bentfold::Vehicles::VehicleCameraAnchors>())
+            Platform::Object::DestroyImmediate(anchors);
+        return car;
+    }
+
     Platform::Transform& view() const { return camera->transform(); }
     static Vec3 Focus(const VehicleController& _car, float _offset = 0.8f) {
         return _car.transform().position() + Up * _offset;

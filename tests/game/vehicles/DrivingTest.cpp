@@ -284,7 +284,7 @@ TEST_F(DrivingTest, ACrashAtSixtyDentsTheFrontForGoodAndOneAtFifteenLeavesItNear
     EXPECT_FALSE(soft.engineBroken);
 }
 
-// Full throttle on flat ground from a standing start: 0-100 km/h in 8.6 s at
+// Full throttle on flat ground from a standing start: 0-100 km/h in 8.4 s at
 // the test ground's eight substeps a step, straight, through the gears; the
 // wheel contact loses too much speed at fewer substeps.
 TEST_F(DrivingTest, TheFirstCarStandsStillThenAcceleratesThroughItsGearsAndBrakesToAStop) {

@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../../platform/render/LeakSuppressions.h"
-#include "game/vehicles/VehicleComponentTypes.h"
+#include "LineUpScene.h"
 #include "game/vehicles/VehicleController.h"
 #include "game/vehicles/audio/VehicleAudio.h"
 #include "game/vehicles/bucket/VehicleBucket.h"
@@ -20,21 +19,9 @@
 #include "game/vehicles/tuning/VehicleTuning.h"
 #include "platform/base/Log.h"
 #include "platform/files/Files.h"
-#include "platform/files/Folder.h"
-#include "platform/physics/PhysicsComponentTypes.h"
-#include "platform/render/Camera.h"
-#include "platform/render/Light.h"
-#include "platform/render/RenderComponentTypes.h"
-#include "platform/render/RenderSettings.h"
-#include "platform/render/Rendering.h"
-#include "platform/render/Window.h"
-#include "platform/render/gl/GlRenderer.h"
-#include "platform/render/Image.h"
 #include "platform/scene/FrameLoop.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/HeadlessRunner.h"
-#include "platform/scene/ObjectTree.h"
-#include "platform/scene/Scenes.h"
 #include "platform/scene/Time.h"
 #include "platform/scene/Transform.h"
 #include "runtime/components/KvComponentTypes.h"
@@ -45,42 +32,6 @@
 namespace VehicleTest {
 
 using Bentfold::Vehicles::VehicleController;
-
-const char* const LineUp[] = {"direda_zizi/hatchback", "direda_zizi/van",      "tundra_kolos/suv",
-                              "gruzov_t5/box",         "kopatel_d1/dumper",    "molniya_gt/coupe"};
-
-class LineUpScene {
-public:
-    static constexpr double Step = 0.01;
-
-    LineUpScene() {
-        Platform::Folder::Content().SetPath(BENTFOLD_CONTENT_DIR);
-        Platform::Time::setFixedDeltaTime(static_cast<float>(Step));
-        Platform::PhysicsComponentTypes::Register();
-        Platform::RenderComponentTypes::Register();
-        KvComponentTypes::Register();
-        Bentfold::Vehicles::VehicleComponentTypes::Register();
-        const auto text = Platform::Files::ReadText(std::string(BENTFOLD_CONTENT_DIR) + "/scenes/TestGround.json");
-        EXPECT_TRUE(text);
-        const auto scene = Platform::ObjectTree::ParseScene(text.value_or(""), "scenes/TestGround.json");
-        EXPECT_TRUE(scene);
-        if (scene) scene->Build(Platform::Scenes::activeScene());
-    }
-
-    VehicleController* Spawn(const std::string& _car, Platform::Vec3 _position) {
-        const std::string file = "templates/Vehicles/" + _car + ".json";
-        const auto text = Platform::Files::ReadText(std::string(BENTFOLD_CONTENT_DIR) + "/" + file);
-        EXPECT_TRUE(text) << file;
-        m_trees.push_back(Platform::ObjectTree::ParseTemplate(text.value_or(""), file));
-        EXPECT_TRUE(m_trees.back()) << file;
-        if (!m_trees.back()) return nullptr;
-        Platform::GameObject& car = m_trees.back()->Instantiate(_position, Platform::Quat::Identity());
-        return car.GetComponent<VehicleController>();
-    }
-
-private:
-    std::vector<std::optional<Platform::ObjectTree>> m_trees;
-};
 
 // Every node of the frame and of the wheels is where a number can say.
 bool Finite(const VehicleController& _car) {
@@ -114,8 +65,11 @@ TEST_P(LineUpDrive, SpawnsDrivesALapAndCrashesWithoutNaN) {
     ASSERT_TRUE(car->hasSteering());
     EXPECT_NEAR(car->transform().position().y, 0.0f, 0.15f) << "the car stands on its wheels";
     car->controlled = true;
-    const Platform::Vec3 corners[] = {{-10.0f, 0.0f, -215.0f}, {10.0f, 0.0f, -215.0f}, {10.0f, 0.0f, -250.0f},
-                                      {-10.0f, 0.0f, -250.0f}, {-10.0f, 0.0f, -230.0f}};
+    const Platform::Vec3 corners[] = {{-10.0f, 0.0f, -215.0f},
+                                      {10.0f, 0.0f, -215.0f},
+                                      {10.0f, 0.0f, -250.0f},
+                                      {-10.0f, 0.0f, -250.0f},
+                                      {-10.0f, 0.0f, -230.0f}};
     std::size_t next = 0;
     float top = 0.0f;
     const float start = Platform::Time::time();
@@ -153,6 +107,31 @@ TEST_P(LineUpDrive, SpawnsDrivesALapAndCrashesWithoutNaN) {
         ASSERT_TRUE(Finite(*crash)) << GetParam() << " in the crash";
     }
     EXPECT_LT(crash->transform().position().z, 0.0f) << GetParam() << " went through the wall";
+}
+
+// Full throttle from a standing start on the long straight: each car reaches
+// 50 km/h in the time its kind would (a coupe fast, a dumper slowly), goes
+// straight, and brakes back to a stop within a few seconds.
+TEST_P(LineUpDrive, AcceleratesStraightToFiftyAndBrakesToAStop) {
+    VehicleController* car = scene.Spawn(GetParam(), {-20.0f, 0.05f, -280.0f});
+    ASSERT_NE(car, nullptr);
+    Seconds(1.0);
+    car->controlled = true;
+    car->input.throttle = 1.0f;
+    const float start = Platform::Time::time();
+    while (car->speedKmh() < 50.0f && Platform::Time::time() - start < 25.0f) Seconds(0.1);
+    const float to50 = Platform::Time::time() - start;
+    car->input.throttle = -1.0f;
+    const float braking = Platform::Time::time();
+    while (car->forwardSpeed() > 0.5f / 3.6f && Platform::Time::time() - braking < 10.0f) Seconds(0.1);
+    const float stopped = Platform::Time::time() - braking;
+    std::printf("%s: 0-50 km/h in %.1f s, 50-0 in %.1f s, %.2f m off the line\n", GetParam(), to50, stopped,
+                car->transform().position().x + 20.0f);
+    EXPECT_GT(to50, 1.5f);
+    EXPECT_LT(to50, 20.0f);
+    EXPECT_LT(stopped, 6.0f);
+    EXPECT_LT(std::abs(car->transform().position().x + 20.0f), 1.5f) << GetParam() << " pulls to a side";
+    EXPECT_TRUE(Finite(*car));
 }
 
 // Each car's template brings its engine sounds, lamps, cockpit, camera anchors and
@@ -211,49 +190,5 @@ INSTANTIATE_TEST_SUITE_P(Cars, LineUpDrive, testing::ValuesIn(LineUp), [](const 
     std::replace(name.begin(), name.end(), '/', '_');
     return name;
 });
-
-// The line-up side by side on the test ground, offscreen, at a phone's wide
-// screen and at 1280 x 720, written to the build tree for a person to look at.
-TEST(LineUpShot, TheCarsStandSideBySide) {
-    setenv("MESA_GLES_VERSION_OVERRIDE", "3.0", 0);
-    for (const auto& [width, height] : {std::pair{2400, 1080}, std::pair{1280, 720}}) {
-        Platform::RenderSettings::Reset();
-        auto window = Platform::Window::Create({"line-up", width, height, true, false});
-        ASSERT_NE(window, nullptr) << "no offscreen window with an OpenGL ES 3.0 context";
-        RenderTest::KeepDriverLoaded();
-        auto renderer = Platform::GlRenderer::Create(*window);
-        ASSERT_NE(renderer, nullptr);
-        Platform::Rendering::Attach(*renderer);
-        {
-            auto runner = std::make_unique<Platform::HeadlessRunner>(LineUpScene::Step);
-            LineUpScene scene;
-            float x = -3.2f * static_cast<float>(std::size(LineUp) - 1) / 2.0f;
-            for (const char* car : LineUp) {
-                ASSERT_NE(scene.Spawn(car, {x, 0.05f, -260.0f}), nullptr);
-                x += 3.2f;
-            }
-            Platform::GameObject& sun = Platform::GameObject::Create("Sun");
-            sun.transform().localRotation = Platform::Quat::LookRotation({-0.4f, -1.0f, 0.6f});
-            Platform::Light& light = sun.AddComponent<Platform::Light>();
-            light.type = Platform::LightType::Directional;
-            Platform::GameObject& eye = Platform::GameObject::Create("Camera");
-            eye.transform().localPosition = {-4.0f, 6.5f, -243.0f};
-            eye.transform().LookAt({0.0f, 0.6f, -260.0f});
-            eye.AddComponent<Platform::Camera>().fieldOfView = 45.0f;
-            runner->RunFrames(100); // the cars settle on their tyres
-            std::optional<Platform::Image> image = renderer->ReadPixels();
-            ASSERT_TRUE(image.has_value());
-            Platform::Files::CreateFolder(BENTFOLD_SCREENSHOT_DIR);
-            const std::string path = std::string(BENTFOLD_SCREENSHOT_DIR) + "/line-up-" + std::to_string(width) + "x" +
-                                     std::to_string(height) + ".png";
-            image->WritePng(path);
-            std::printf("%s\n", path.c_str());
-            Platform::FrameLoop::Quit();
-            Platform::Rendering::Detach();
-        }
-        renderer.reset();
-        window.reset();
-    }
-}
 
 } // namespace VehicleTest

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <charconv>
-#include <initializer_list>
-#include <utility>
 #include <cmath>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -27,18 +27,18 @@ Json Vector(Platform::Vec3 _v) { return Json::array({Number(_v.x), Number(_v.y),
 
 Json SoftBody(const std::string& _truss, const CarSoftBody& _settings) {
     Json body{{"type", "KvSoftBody"},
-                {"m_truss", _truss},
-                {"m_collision", _settings.collision},
-                {"m_margin", Number(_settings.margin)},
-                {"m_skinning", _settings.skinning},
-                {"m_filling", _settings.filling},
-                {"m_internalPressure", Number(_settings.internalPressure)},
-                {"m_adiabaticIndex", Number(_settings.adiabaticIndex)},
-                {"m_fastRotation", _settings.fastRotation},
-                {"m_massScale", Number(_settings.massScale)},
-                {"m_deactivation", _settings.deactivation},
-                {"m_deactivationSpeed", Number(_settings.deactivationSpeed)},
-                {"m_deactivationTime", Number(_settings.deactivationTime)}};
+              {"m_truss", _truss},
+              {"m_collision", _settings.collision},
+              {"m_margin", Number(_settings.margin)},
+              {"m_skinning", _settings.skinning},
+              {"m_filling", _settings.filling},
+              {"m_internalPressure", Number(_settings.internalPressure)},
+              {"m_adiabaticIndex", Number(_settings.adiabaticIndex)},
+              {"m_fastRotation", _settings.fastRotation},
+              {"m_massScale", Number(_settings.massScale)},
+              {"m_deactivation", _settings.deactivation},
+              {"m_deactivationSpeed", Number(_settings.deactivationSpeed)},
+              {"m_deactivationTime", Number(_settings.deactivationTime)}};
     if (!_settings.matter.empty()) body["m_matters"] = Json::array({_settings.matter});
     return body;
 }
@@ -212,20 +212,22 @@ std::vector<GeneratedFile> CarTemplate::Files(const GeneratedCar& _car) {
 
     Json gears = Json::array();
     for (const float gear : car.gears) gears.push_back(Number(gear));
-    Json controller{
-        {"type", "VehicleController"},
-        {"m_drivetrain",
-         {{"gears", gears},
-          {"diffGear", Number(car.diffGear)},
-          {"minRpm", 5000},
-          {"maxRpm", 8000},
-          {"targetRpm", 15000},
-          {"enginePower", Number(car.EngineList().front().power)},
-          {"wheelDrive", WheelDrive(car.drivetrain)},
-          {"throttleSpeed", 1}}},
-        // The Ackermann formula takes the car's own wheelbase and track.
-        {"m_steering",
-         {{"baseLength", Number(car.wheelbase)}, {"baseWidth", Number(car.track)}, {"speed", 1.5}, {"angle", Number(car.steerAngle)}}}};
+    Json controller{{"type", "VehicleController"},
+                    {"m_drivetrain",
+                     {{"gears", gears},
+                      {"diffGear", Number(car.diffGear)},
+                      {"minRpm", 5000},
+                      {"maxRpm", 8000},
+                      {"targetRpm", 15000},
+                      {"enginePower", Number(car.EngineList().front().power)},
+                      {"wheelDrive", WheelDrive(car.drivetrain)},
+                      {"throttleSpeed", 1}}},
+                    // The Ackermann formula takes the car's own wheelbase and track.
+                    {"m_steering",
+                     {{"baseLength", Number(car.wheelbase)},
+                      {"baseWidth", Number(car.track)},
+                      {"speed", 1.5},
+                      {"angle", Number(car.steerAngle)}}}};
     const std::array<float, 4> thresholds = car.ImpactThresholds();
     Json damage{{"type", "VehicleDamage"},
                 {"m_light", Number(thresholds[0])},
