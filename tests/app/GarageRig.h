@@ -81,7 +81,12 @@ protected:
                 component["m_drivetrain"]["wheelDrive"] = 2;
             }
         }
-        car["components"].push_back({{"type", "VehicleTuning"},
+        // Its own tuning in place of the starter's.
+        Json& components = car["components"];
+        for (auto it = components.begin(); it != components.end();) {
+            it = (*it)["type"] == "VehicleTuning" ? components.erase(it) : it + 1;
+        }
+        components.push_back({{"type", "VehicleTuning"},
                                      {"m_wheelSets", {"RoadSet", "DirtSet"}},
                                      {"m_wheelSetNames", {"Road", "Dirt"}},
                                      {"m_engines", {{{"displayName", "1.6 i"}, {"power", 160}},
@@ -95,7 +100,11 @@ protected:
 
         const std::string vehiclesPath = content + "/resources/Content/Vehicles.json";
         Json vehicles = Json::parse(*Platform::Files::ReadText(vehiclesPath));
+        // The shipped starter alone, with its first configuration, beside the cases below.
         const Json starterConfig = vehicles["vehicles"][0]["configurations"][0];
+        Json starter = vehicles["vehicles"][0];
+        starter["configurations"] = Json::array({starterConfig});
+        vehicles["vehicles"] = Json::array({starter});
         auto add = [&](const char* _id, const char* _name, int _category, int _price, bool _reward, Json _configs) {
             vehicles["vehicles"].push_back({{"id", _id}, {"displayName", _name}, {"bodyType", "Sedan"},
                                             {"category", _category}, {"price", _price}, {"rewardOnly", _reward},

@@ -309,10 +309,10 @@ TEST_F(GarageScreenTest, WorkshopPreviewsRevertsAppliesAndKeepsItAcrossARestart)
     Tap(*Find(root(), "nav-tile--garage-tuning"));
     ASSERT_EQ(garage.mode(), Mode::Tuning);
     WorkshopPanel& shop = *garage.workshop();
-    // The starter has no tuning: only the paint page.
+    // The starter comes with wheel sets and engines: all three pages.
     EXPECT_TRUE(Shown(shop.tabLabel(WorkshopPanel::Tab::Paint)));
-    EXPECT_FALSE(Shown(shop.tabLabel(WorkshopPanel::Tab::Wheels)));
-    EXPECT_FALSE(Shown(shop.tabLabel(WorkshopPanel::Tab::Engine)));
+    EXPECT_TRUE(Shown(shop.tabLabel(WorkshopPanel::Tab::Wheels)));
+    EXPECT_TRUE(Shown(shop.tabLabel(WorkshopPanel::Tab::Engine)));
     // Its own finish is not one of the catalogue's, so the first (free) finish stands pending.
     EXPECT_EQ(TextOf(&shop.applyLabel()), "Apply");
     EXPECT_EQ(shop.cost(), 0);

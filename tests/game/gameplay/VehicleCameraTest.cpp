@@ -48,6 +48,15 @@ protected:
         DrivingRig::TearDown();
     }
 
+    // The first car without the camera anchors of its template, so that the camera
+    // takes its own measures (the tests that need anchors give the car their own).
+    VehicleController& Spawn(Vec3 _position, double _settle = 1.0) {
+        VehicleController& car = DrivingRig::Spawn(_position, _settle);
+        if (auto* anchors = car.gameObject().GetComponent<Bentfold::Vehicles::VehicleCameraAnchors>())
+            Platform::Object::DestroyImmediate(anchors);
+        return car;
+    }
+
     Platform::Transform& view() const { return camera->transform(); }
     static Vec3 Focus(const VehicleController& _car, float _offset = 0.8f) {
         return _car.transform().position() + Up * _offset;
@@ -109,10 +118,11 @@ TEST_F(VehicleCameraTest, TheChaseViewSitsBehindTheCarAndFollowsWhereItDrives) {
     const float turning = Platform::DeltaAngle(yaw(before), yaw(travel)) / 0.1f;
     EXPECT_LT(std::fabs(Platform::DeltaAngle(camera->yaw(), yaw(travel))), 2.0f + std::fabs(turning) / 3.0f);
     EXPECT_LT(Platform::Dot(Behind(car), travel), -0.99f) << "the camera trails the direction of travel";
-    // Smoothing at 12/s trails a car at speed v by about v / 12.
-    const float lag = Platform::Length(car.frame()->linearVelocity()) / 12.0f;
+    // Smoothing at 12/s trails a car at velocity v by about v / 12, back along the travel (which
+    // the chase view, raised above the car, meets at an angle).
+    const Vec3 lag = car.frame()->linearVelocity() * (-1.0f / 12.0f);
     EXPECT_NEAR(Platform::Distance(view().position(), Focus(car)),
-                Platform::Distance(Chase(car, 7.0f), Focus(car)) + lag, 0.15f);
+                Platform::Distance(Chase(car, 7.0f) + lag, Focus(car)), 0.15f);
     ExpectLooksAtFocus(car);
 }
 

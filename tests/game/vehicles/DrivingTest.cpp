@@ -140,6 +140,66 @@ TEST_F(DrivingTest, FullLockWritesTheAckermannOffsetsAndTheCarTurnsOnTheCircleTh
     EXPECT_NEAR(radius, predicted, 0.25f * predicted);
 }
 
+// At town speed the car takes a bend: steered at 40 km/h it turns through more
+// than 60 degrees in 3 s on either hand, pulling several m/s^2 sideways (4.6 when
+// measured; the tyres' rubber grips, where the engine's default friction held it to
+// half of that at full throttle and let it spin), and keeps pointing where it goes,
+// the speed held with the throttle.
+TEST_F(DrivingTest, TheFirstCarTakesABendAtFortyEitherWayWithoutSpinning) {
+    for (const float hand : {1.0f, -1.0f}) {
+        VehicleController& car = Spawn({hand * 12.0f, 0.02f, -280.0f});
+        Seconds(1.0);
+        car.controlled = true;
+        const auto hold = [&](float _kmh) {
+            car.input.throttle = std::clamp((_kmh - car.speedKmh()) * 0.2f, 0.0f, 1.0f);
+        };
+        while (car.speedKmh() < 40.0f && Platform::Time::time() < 30.0f) {
+            car.input.throttle = 1.0f;
+            Seconds(0.1);
+        }
+        ASSERT_GE(car.speedKmh(), 40.0f);
+        const auto heading = [&] {
+            const Platform::Vec3 f = car.transform().forward();
+            return std::atan2(f.x, f.z);
+        };
+        const auto slip = [&] {
+            const Platform::Vec3 v = car.frame()->linearVelocity();
+            const Platform::Vec3 f = car.transform().forward();
+            return std::acos(std::clamp(Platform::Dot(Platform::Normalized(Platform::Vec3{v.x, 0.0f, v.z}),
+                                                      Platform::Normalized(Platform::Vec3{f.x, 0.0f, f.z})),
+                                        -1.0f, 1.0f));
+        };
+        car.input.steer = hand * 0.6f;
+        float turned = 0.0f, lateral = 0.0f, worstSlip = 0.0f, slowest = 1e9f;
+        float last = heading();
+        int samples = 0;
+        for (int i = 0; i < 60; ++i) {
+            hold(40.0f);
+            Seconds(0.05);
+            const float now = heading();
+            float delta = now - last;
+            if (delta > 3.14159265f) delta -= 6.2831853f;
+            if (delta < -3.14159265f) delta += 6.2831853f;
+            last = now;
+            turned += delta;
+            if (i >= 30) {
+                lateral += std::abs(delta) / 0.05f * car.speedKmh() / 3.6f;
+                ++samples;
+            }
+            worstSlip = std::max(worstSlip, slip());
+            slowest = std::min(slowest, car.speedKmh());
+        }
+        lateral /= static_cast<float>(samples);
+        std::printf("bend at 40 km/h, steer %+.1f: turned %.0f deg in 3 s, lateral %.1f m/s^2, slip up to %.0f deg, "
+                    "slowest %.0f km/h\n",
+                    car.input.steer, turned * 57.29578f, lateral, worstSlip * 57.29578f, slowest);
+        EXPECT_GT(hand * turned, 1.05f) << "the car hardly turns";
+        EXPECT_GT(lateral, 3.5f);
+        EXPECT_LT(worstSlip, 0.35f) << "the car spins";
+        Platform::Object::DestroyImmediate(&car.gameObject());
+    }
+}
+
 TEST_F(DrivingTest, TelemetrySumsDistanceTopSpeedAndAirTimeOffTheRamp) {
     VehicleController& car = Spawn({-20.0f, 0.02f, -14.0f});
     auto* telemetry = car.gameObject().GetComponent<Bentfold::Vehicles::VehicleTelemetry>();
@@ -224,7 +284,7 @@ TEST_F(DrivingTest, ACrashAtSixtyDentsTheFrontForGoodAndOneAtFifteenLeavesItNear
     EXPECT_FALSE(soft.engineBroken);
 }
 
-// Full throttle on flat ground from a standing start: 0-100 km/h in 8.6 s at
+// Full throttle on flat ground from a standing start: 0-100 km/h in 8.4 s at
 // the test ground's eight substeps a step, straight, through the gears; the
 // wheel contact loses too much speed at fewer substeps.
 TEST_F(DrivingTest, TheFirstCarStandsStillThenAcceleratesThroughItsGearsAndBrakesToAStop) {

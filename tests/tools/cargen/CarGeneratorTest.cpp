@@ -149,6 +149,25 @@ TEST(CarGenerator, DescriptionsThatDescribeNoCarAreRefusedWithTheReason) {
         {"a roof above the height", [](CarDescription& _d) { _d.height = 1.2f; },
          "roof between the belt and the height"},
         {"a profile too short", [](CarDescription& _d) { _d.profile.pop_back(); }, "from 0 to the car's length"},
+        {"no gears", [](CarDescription& _d) { _d.gears.clear(); }, "the gearbox needs"},
+        {"a gear of 0", [](CarDescription& _d) { _d.gears[1] = 0.0f; }, "the gearbox needs"},
+        {"a steering angle past a radian", [](CarDescription& _d) { _d.steerAngle = 1.5f; }, "the steering angle"},
+        {"an engine sound outside its folder",
+         [](CarDescription& _d) {
+             _d.engines = {{"V8", 100.0f, "../V8"}};
+         },
+         "every engine needs"},
+        {"an engine of no power",
+         [](CarDescription& _d) {
+             _d.engines = {{"V8", 0.0f, "V8"}};
+         },
+         "every engine needs"},
+        {"a wheel set without a matter",
+         [](CarDescription& _d) {
+             _d.wheelSets = {{"Road", "", {}}};
+         },
+         "every wheel set needs"},
+        {"a bucket without a width", [](CarDescription& _d) { _d.bucket.length = 1.0f; }, "a bucket needs"},
     };
     EXPECT_EQ(Zizi().description.Problem(), "");
     for (const Case& c : cases) {

@@ -12,6 +12,13 @@ bool IsId(const std::string& _text) {
                        [](char _c) { return (_c >= 'a' && _c <= 'z') || (_c >= '0' && _c <= '9') || _c == '_'; });
 }
 
+// Sound folders are CamelCase ("Petrol4"); checked as an id once lowered, so none can climb out of the folder.
+std::string ToLowerId(std::string _text) {
+    for (char& c : _text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return _text;
+}
+
 bool Positive(float _value) { return std::isfinite(_value) && _value > 0.0f; }
 
 std::string SpringProblem(const CarDescription::Spring& _spring, const std::string& _name) {
@@ -35,6 +42,16 @@ CarDescription::Station CarDescription::ProfileAt(float _at) const {
                        a.roof + (b.roof - a.roof) * t};
     }
     return profile.back();
+}
+
+std::vector<CarDescription::Engine> CarDescription::EngineList() const {
+    if (!engines.empty()) return engines;
+    return {Engine{"Petrol 4", 80.0f, "Petrol4"}};
+}
+
+std::vector<CarDescription::WheelSet> CarDescription::WheelSetList() const {
+    if (!wheelSets.empty()) return wheelSets;
+    return {WheelSet{"Road", "Matters/Tyre", {0.62f, 0.64f, 0.66f}}};
 }
 
 std::string CarDescription::Problem() const {
@@ -64,6 +81,19 @@ std::string CarDescription::Problem() const {
         return "the wheel's skin envelope and snap strength must be above 0";
     if (!(BodyMass() > 0.0f)) return "the four wheels weigh more than the car";
     if (AxleHeight() <= rideHeight) return "the ride height leaves the axles below the underside";
+    if (gears.empty() || gears.size() > 12 || !Positive(diffGear) ||
+        !std::all_of(gears.begin(), gears.end(), [](float _g) { return Positive(_g); }))
+        return "the gearbox needs 1 to 12 gear ratios and a final drive above 0";
+    if (!Positive(steerAngle) || steerAngle > 1.0f) return "the steering angle must lie in (0, 1] rad";
+    if (engines.size() > 16 || wheelSets.size() > 8) return "a car takes at most 16 engines and 8 wheel sets";
+    for (const Engine& engine : engines)
+        if (engine.displayName.empty() || !Positive(engine.power) || !IsId(ToLowerId(engine.sound)))
+            return "every engine needs a name, a power above 0 and a sound folder";
+    for (const WheelSet& set : wheelSets)
+        if (set.name.empty() || set.matter.empty()) return "every wheel set needs a name and a matter";
+    if (bucket.length < 0.0f || bucket.width < 0.0f || bucket.height < 0.0f ||
+        (bucket.length > 0.0f && (!Positive(bucket.width) || !Positive(bucket.height) || !Positive(bucket.speed))))
+        return "a bucket needs a length, width, height and speed above 0";
     for (const std::string& problem :
          {SpringProblem(body.spring, "the body's spring"), SpringProblem(body.knuckle, "the knuckle spring"),
           SpringProblem(wheel.tread, "the tread spring"), SpringProblem(wheel.spoke, "the spoke spring")})

@@ -52,6 +52,34 @@ struct CarDescription {
         Spring spoke{300000.0f, 60.0f, 0.2f, 0.5f};
     };
 
+    // One engine the car can be tuned with: its power (the drivetrain's
+    // enginePower) and its sounds, the folder below "Audio/Engines".
+    struct Engine {
+        std::string displayName;
+        float power = 80.0f;
+        std::string sound = "Petrol4";
+    };
+
+    // One set of tyres the car can be tuned with, all four on the same wheel
+    // truss: its surface matter resource and the rim's colour.
+    struct WheelSet {
+        std::string name;
+        std::string matter = "Matters/Tyre";
+        std::array<float, 3> rim{0.62f, 0.64f, 0.66f};
+    };
+
+    // A tipping part above the rear of the frame (a dumper's bucket), turned
+    // about its front edge between its two limits (degrees).
+    struct Bucket {
+        float length = 0.0f; // m; 0 for none
+        float width = 0.0f;
+        float height = 0.0f;
+        float lowerLimit = 50.0f;
+        float upperLimit = 5.0f;
+        float speed = 15.0f; // degrees a second
+        std::array<float, 3> colour{0.35f, 0.36f, 0.38f};
+    };
+
     std::string id;
     std::string configuration;
     float length = 0.0f;
@@ -66,6 +94,17 @@ struct CarDescription {
     Body body;
     Wheel wheel;
     std::vector<Station> profile;
+    // The gearbox: the ratios of the gears and of the final drive.
+    std::vector<float> gears{6.6f, 4.0f, 2.8f, 2.1f, 1.6f};
+    float diffGear = 4.5f;
+    float steerAngle = 0.5f; // rad, the largest steering angle
+    // The stock engine first; no engines gives one "Petrol 4" of 80.
+    std::vector<Engine> engines;
+    // The stock set first; no sets gives one "Road" set.
+    std::vector<WheelSet> wheelSets;
+    Bucket bucket;
+    // The car's own paint (red, green, blue), which the player's paint replaces.
+    std::array<float, 3> paint{0.7f, 0.15f, 0.18f};
 
     // The light, weak, medium and strong impact thresholds (N s), which grow
     // with the car's mass: per kilogram, from crashes of the first car into a
@@ -89,6 +128,10 @@ struct CarDescription {
     // The height of the wheel centres at rest.
     float AxleHeight() const { return wheel.radius + ContactGap - wheel.deflection; }
 
+    // The engines and wheel sets as built: the described ones, or the one default.
+    std::vector<Engine> EngineList() const;
+    std::vector<WheelSet> WheelSetList() const;
+
     // What is wrong with the description, as one sentence; empty when the car
     // can be built.
     std::string Problem() const;
@@ -99,5 +142,9 @@ BENTFOLD_JSON_RECORD(CarDescription::Station, at, lift, belt, roof)
 BENTFOLD_JSON_RECORD(CarDescription::Body, spacing, layers, tumblehome, envelope, spring, knuckle)
 BENTFOLD_JSON_RECORD(CarDescription::Wheel, radius, width, rimRadius, mass, hubMass, segments, deflection, envelope,
                      snapStrength, tread, spoke)
+BENTFOLD_JSON_RECORD(CarDescription::Engine, displayName, power, sound)
+BENTFOLD_JSON_RECORD(CarDescription::WheelSet, name, matter, rim)
+BENTFOLD_JSON_RECORD(CarDescription::Bucket, length, width, height, lowerLimit, upperLimit, speed, colour)
 BENTFOLD_JSON_RECORD(CarDescription, id, configuration, length, width, height, wheelbase, frontOverhang, track,
-                     rideHeight, mass, drivetrain, body, wheel, profile)
+                     rideHeight, mass, drivetrain, body, wheel, profile, gears, diffGear, steerAngle, engines,
+                     wheelSets, bucket, paint)

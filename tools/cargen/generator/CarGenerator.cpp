@@ -4,6 +4,7 @@
 #include "runtime/assets/KvTrussText.h"
 #include "tools/cargen/generator/BodyMesh.h"
 #include "tools/cargen/generator/BodyTruss.h"
+#include "tools/cargen/generator/BucketMesh.h"
 #include "tools/cargen/generator/CarTemplate.h"
 #include "tools/cargen/generator/WheelMesh.h"
 #include "tools/cargen/generator/WheelTruss.h"
@@ -45,6 +46,7 @@ std::optional<GeneratedCar> CarGenerator::Generate(const CarDescription& _descri
     car.wheels = CarLayout::Wheels(_description);
     car.bodyMesh = BodyMesh::Build(_description);
     car.wheelMesh = WheelMesh::Build(_description);
+    if (_description.bucket.length > 0.0f) car.bucketMesh = BucketMesh::Build(_description);
     for (const KvTruss* truss : {car.body.get(), car.wheel.get()}) {
         const std::string problem = KvTrussCheck::Problem(*truss);
         if (!problem.empty()) {
@@ -63,6 +65,8 @@ std::vector<GeneratedFile> CarGenerator::Files(const GeneratedCar& _car) {
         {folder + _car.bodyMesh.name + ".obj", _car.bodyMesh.Obj()},
         {folder + _car.wheelMesh.name + ".obj", _car.wheelMesh.Obj()},
     };
+    if (_car.description.bucket.length > 0.0f)
+        files.push_back({folder + _car.bucketMesh.name + ".obj", _car.bucketMesh.Obj()});
     for (GeneratedFile& file : CarTemplate::Files(_car)) files.push_back(std::move(file));
     return files;
 }

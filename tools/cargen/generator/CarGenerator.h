@@ -20,6 +20,8 @@ struct GeneratedCar {
     std::vector<CarLayout::Wheel> wheels;
     CarMesh bodyMesh{"Body", {}};
     CarMesh wheelMesh{"Wheel", {}};
+    // Only for a car with a bucket.
+    CarMesh bucketMesh{"Bucket", {}};
 
     // "Vehicles/<id>/<configuration>": where the car's files are built-in
     // resources, so that the template's soft bodies name their trusses by it.
@@ -39,6 +41,7 @@ public:
     // would refuse (too many nodes, say).
     static std::optional<GeneratedCar> Generate(const CarDescription& _description, std::string& _error);
     // Its files: "Body_Truss.json", "Wheel_Truss.json", "Body.obj" and
-    // "Wheel.obj" in the car's folder, then the template's.
+    // "Wheel.obj" (and "Bucket.obj" for a car with a bucket) in the car's
+    // folder, then the template's.
     static std::vector<GeneratedFile> Files(const GeneratedCar& _car);
 };

@@ -14,5 +14,6 @@ CarSoftBody CarSoftBody::Wheel() {
     wheel.internalPressure = 750000.0f;
     wheel.adiabaticIndex = 1.1f;
     wheel.fastRotation = true;
+    wheel.matter = "Matters/Tyre";
     return wheel;
 }
