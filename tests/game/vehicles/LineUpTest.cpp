@@ -19,6 +19,8 @@
 #include "game/vehicles/tuning/VehicleTuning.h"
 #include "platform/base/Log.h"
 #include "platform/files/Files.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshFilter.h"
 #include "platform/scene/FrameLoop.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/HeadlessRunner.h"
@@ -149,8 +151,22 @@ TEST_P(LineUpDrive, CarriesItsPartsAndTuningSwitchesThem) {
     EXPECT_TRUE(audio->engineLoop() && audio->startClip() && audio->stopClip());
     auto* lights = object.GetComponent<Bentfold::Vehicles::VehicleLights>();
     ASSERT_NE(lights, nullptr);
+    // The lamps are dark until the lights show them; a head lamp glows and lights the road.
+    Platform::GameObject* headLamp = nullptr;
+    for (Platform::GameObject* child : object.children()) {
+        if (child->name == "HeadL") headLamp = child;
+    }
+    ASSERT_NE(headLamp, nullptr);
+    EXPECT_FALSE(headLamp->activeSelf());
     lights->ToggleHeadlights();
     EXPECT_TRUE(lights->headlights());
+    Seconds(0.05);
+    EXPECT_TRUE(headLamp->activeInHierarchy());
+    auto* glow = headLamp->GetComponent<Platform::MeshFilter>();
+    ASSERT_NE(glow, nullptr);
+    ASSERT_NE(glow->sharedMesh(), nullptr);
+    EXPECT_GT(glow->sharedMesh()->vertexCount(), 0);
+    EXPECT_EQ(headLamp->GetComponentsInChildren<Platform::Light>().size(), 1u);
     auto* anchors = object.GetComponent<Bentfold::Vehicles::VehicleCameraAnchors>();
     ASSERT_NE(anchors, nullptr);
     ASSERT_NE(anchors->cockpit(), nullptr);

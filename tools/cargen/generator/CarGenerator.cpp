@@ -5,6 +5,7 @@
 #include "tools/cargen/generator/BodyMesh.h"
 #include "tools/cargen/generator/BodyTruss.h"
 #include "tools/cargen/generator/BucketMesh.h"
+#include "tools/cargen/generator/LampMesh.h"
 #include "tools/cargen/generator/CarTemplate.h"
 #include "tools/cargen/generator/WheelMesh.h"
 #include "tools/cargen/generator/WheelTruss.h"
@@ -47,6 +48,7 @@ std::optional<GeneratedCar> CarGenerator::Generate(const CarDescription& _descri
     car.bodyMesh = BodyMesh::Build(_description);
     car.wheelMesh = WheelMesh::Build(_description);
     if (_description.bucket.length > 0.0f) car.bucketMesh = BucketMesh::Build(_description);
+    car.lampMesh = LampMesh::Build();
     for (const KvTruss* truss : {car.body.get(), car.wheel.get()}) {
         const std::string problem = KvTrussCheck::Problem(*truss);
         if (!problem.empty()) {
@@ -64,6 +66,7 @@ std::vector<GeneratedFile> CarGenerator::Files(const GeneratedCar& _car) {
         {folder + _car.wheel->name + ".json", KvTrussText::Write(*_car.wheel)},
         {folder + _car.bodyMesh.name + ".obj", _car.bodyMesh.Obj()},
         {folder + _car.wheelMesh.name + ".obj", _car.wheelMesh.Obj()},
+        {folder + _car.lampMesh.name + ".obj", _car.lampMesh.Obj()},
     };
     if (_car.description.bucket.length > 0.0f)
         files.push_back({folder + _car.bucketMesh.name + ".obj", _car.bucketMesh.Obj()});

@@ -22,6 +22,7 @@ struct GeneratedCar {
     CarMesh wheelMesh{"Wheel", {}};
     // Only for a car with a bucket.
     CarMesh bucketMesh{"Bucket", {}};
+    CarMesh lampMesh{"Lamp", {}};
 
     // "Vehicles/<id>/<configuration>": where the car's files are built-in
     // resources, so that the template's soft bodies name their trusses by it.

@@ -157,7 +157,45 @@ struct Lamps {
     Json component;
 };
 
-Lamps LampsOf(const CarDescription& _car) {
+// The lit colour of each kind of lamp, drawn unlit so that it glows at night and by day.
+struct LampGlow {
+    const char* prefix;
+    float red, green, blue;
+};
+
+constexpr LampGlow Glows[] = {{"Head", 1.0f, 0.96f, 0.82f},
+                              {"Turn", 1.0f, 0.58f, 0.05f},
+                              {"Brake", 1.0f, 0.06f, 0.04f},
+                              {"Reverse", 0.95f, 0.97f, 1.0f}};
+
+// A lamp object, dark until the car's lights show it: its glow, and for a head
+// lamp the beam that lights the road ahead.
+Json Lamp(const std::string& _name, Platform::Vec3 _position, const std::string& _mesh) {
+    Json lamp = Object(_name, _position);
+    lamp["active"] = false;
+    const LampGlow* glow = &Glows[0];
+    for (const LampGlow& candidate : Glows) {
+        if (_name.rfind(candidate.prefix, 0) == 0) glow = &candidate;
+    }
+    const Json colour = Json::array({Number(glow->red), Number(glow->green), Number(glow->blue), 1});
+    lamp["components"] = Json::array(
+        {{{"type", "MeshFilter"}, {"m_mesh", _mesh}},
+         {{"type", "MeshRenderer"},
+          {"m_materials", Json::array({{{"name", "Glow"}, {"shader", "Bentfold/Unlit"}, {"color", colour}}})}}});
+    if (glow == &Glows[0]) {
+        lamp["children"] = Json::array({{{"name", "Beam"},
+                                         {"components",
+                                          Json::array({{{"type", "Light"},
+                                                        {"lightType", 2},
+                                                        {"color", colour},
+                                                        {"intensity", 1.6},
+                                                        {"range", 22},
+                                                        {"spotAngle", 55}}})}}});
+    }
+    return lamp;
+}
+
+Lamps LampsOf(const CarDescription& _car, const std::string& _mesh) {
     const float side = 0.5f * _car.width - 0.18f;
     const float frontY = _car.ProfileAt(0.05f).belt - 0.12f;
     const float backY = _car.ProfileAt(_car.length - 0.05f).belt - 0.12f;
@@ -172,7 +210,7 @@ Lamps LampsOf(const CarDescription& _car) {
                                                                        {"TurnRR", {side + 0.1f, backY, back}},
                                                                        {"Brake", {0.0f, backY, back}},
                                                                        {"Reverse", {0.0f, backY - 0.1f, back}}})
-        lamps.objects.push_back(Object(name, position));
+        lamps.objects.push_back(Lamp(name, position, _mesh));
     lamps.component = Json{{"type", "VehicleLights"},
                            {"m_head", Json::array({"HeadL", "HeadR"})},
                            {"m_turnLeft", Json::array({"TurnFL", "TurnRL"})},
@@ -272,7 +310,7 @@ std::vector<GeneratedFile> CarTemplate::Files(const GeneratedCar& _car) {
         sets.push_back(std::move(set));
     }
 
-    const Lamps lamps = LampsOf(car);
+    const Lamps lamps = LampsOf(car, resources + _car.lampMesh.name);
     Json children = Json::array({{{"name", "Wheels"}, {"children", sets}}});
     for (const Json& lamp : lamps.objects) children.push_back(lamp);
     children.push_back(Cockpit(car));
