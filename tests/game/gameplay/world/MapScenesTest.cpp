@@ -185,8 +185,10 @@ INSTANTIATE_TEST_SUITE_P(Maps, Road,
 
 // The first car set into the pond is in the water, floats, and floods its engine
 // after 5 s. Disabled: the car's template carries no engine collider, so no
-// water volume sees it (it sinks to the bed with a running engine); enable once
-// the car has one.
+// water volume sees it (it sinks to the bed with a running engine). Given one
+// (0.9 of the body's box, from its underside), the car floats with its floor at
+// the surface and bobs 0.3 m in and out of the volume, each exit setting the
+// flood timer back to 0, so it still never floods.
 TEST_F(Polygon, DISABLED_ThePondFloodsTheFirstCar) {
     Build("scenes/maps/Polygon");
     Platform::GameObject* pond = Platform::Scenes::activeScene().FindRoot("Pond");
