@@ -24,6 +24,8 @@ public:
     ScreenUi(const ScreenUi&) = delete;
     ScreenUi& operator=(const ScreenUi&) = delete;
 
+    // False when the UI renderer could not start on this GL: nothing is drawn then.
+    bool drawable() const { return m_gl != nullptr; }
     Platform::Ui::Panel& panel() { return *m_panel; }
     const Platform::Ui::TextMeasurer& measurer() const { return m_measurer; }
 
