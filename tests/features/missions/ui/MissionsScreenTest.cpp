@@ -128,6 +128,28 @@ TEST_F(MissionsScreenTest, RowsShowTodaysDailiesAndOneAchievementPerMetric) {
     EXPECT_EQ(TextOf(Layer()->Q("coins__value")), Bentfold::UI::UiKit::FormatCoins(wallet().coins()));
 }
 
+TEST_F(MissionsScreenTest, TheGarageAchievementCountsOwnedCatalogueCarsLiveWithoutModCars) {
+    Start();
+    const Mission& garage = Def("a_Garage_0");
+    EXPECT_EQ(Missions::Progress(garage), 1.0f) << "the starter car";
+    // An owned mod car is not one of the catalogue's.
+    auto mod = std::make_shared<Bentfold::Vehicles::VehicleDefinition>(profile().allVehicles()[0]);
+    mod->id = "mod.box";
+    mod->isMod = true;
+    mod->price = 0;
+    Bentfold::Vehicles::VehicleCatalog::runtime().push_back(mod);
+    ASSERT_EQ(profile().Buy(mod.get()), Bentfold::Gameplay::PurchaseResult::Ok);
+    EXPECT_EQ(Missions::Progress(garage), 1.0f);
+    OwnCars(3);
+    EXPECT_EQ(Missions::Progress(garage), 3.0f);
+    EXPECT_TRUE(Missions::CanClaim(garage));
+    OpenScreen();
+    Element* row = RowTitled("Own 3 cars");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(TextOf(row->Q("ms-row__count")), "3/3");
+    Bentfold::Vehicles::VehicleCatalog::runtime().clear();
+}
+
 TEST_F(MissionsScreenTest, AClaimPaysShowsTheToastFliesCoinsAndShowsTheNextTier) {
     Start();
     DayWhere([] { return !DrawnMetric(Metric::LongestAir); });

@@ -79,6 +79,10 @@ TEST_P(MissionsShotsTest, TheScreenWithReadyClaimedAndOpenMissionsInBothLanguage
     for (const bool russian : {false, true}) {
         SetLanguage(russian);
         ASSERT_EQ(Bentfold::Loc::language(), russian ? Bentfold::Language::Russian : Bentfold::Language::English);
+        // The garage's tile with its badge, then the screen.
+        Wait(700);
+        EXPECT_EQ(Badge(), "1");
+        WriteShot(std::string("missions-tile-") + (russian ? "ru" : "en") + "-" + size.name, size.width);
         OpenScreen();
         EXPECT_EQ(TextOf(Layer()->Q("ms-reset")), russian ? "Новые через 2:58:58" : "New tasks in 2:58:58");
         EXPECT_EQ(TextOf(Layer()->Q("ms-ready")), russian ? "Можно забрать: 1" : "Ready to claim: 1");
