@@ -21,19 +21,34 @@
 
 namespace MissionsTest {
 
-// Real seconds for the frames and the UI's timers, and a local date and time that move only when
-// the test moves them, so the day's draw and the countdown are known.
+// The frames' and UI timers' seconds, real until Freeze and then moved only by Advance (until Thaw), so that
+// what a test checks between timers does not hang on how fast the machine runs; and a local date
+// and time that move only when the test moves them, so the day's draw and the countdown are known.
 class LocalClock final : public Platform::Clock {
 public:
-    double Seconds() const override { return m_real.Seconds(); }
+    double Seconds() const override { return m_frozen ? m_at : m_real.Seconds() + m_offset; }
     Platform::LocalDateTime LocalNow() const override { return m_local.LocalNow(); }
 
+    void Freeze() {
+        m_at = Seconds();
+        m_frozen = true;
+    }
+    // Real time again, on from where the frozen time stood.
+    void Thaw() {
+        m_offset = m_at - m_real.Seconds();
+        m_frozen = false;
+    }
+    bool frozen() const { return m_frozen; }
+    void Advance(double _seconds) { m_at += _seconds; }
     void SetLocalNow(Platform::LocalDateTime _now) { m_local.SetLocalNow(_now); }
     void AdvanceLocal(double _seconds) { m_local.Advance(_seconds); }
 
 private:
     Platform::SystemClock m_real;
     Platform::ManualClock m_local;
+    bool m_frozen = false;
+    double m_at = 0.0;
+    double m_offset = 0.0;
 };
 
 // The garage of the program (GarageTest::Rig) with the missions' tile, on a local clock the test
@@ -51,6 +66,20 @@ protected:
     void TearDown() override {
         GarageTest::Rig::TearDown();
         Platform::Time::SetClock(nullptr);
+    }
+
+    // The garage up with the clock frozen: from then on only Run moves the UI's time.
+    void StartFrozen(int _width = 1280, int _height = 720) {
+        Start(_width, _height);
+        clock.Freeze();
+    }
+    // Runs frames of 16 ms of frozen time for _ms, or real frames for as long when not frozen.
+    void Run(int _ms) {
+        if (!clock.frozen()) return Wait(_ms);
+        for (int at = 0; at < _ms; at += 16) {
+            clock.Advance(0.016);
+            program->RunFrame();
+        }
     }
 
     using Missions = Bentfold::Missions::MissionService;
@@ -117,7 +146,7 @@ protected:
     Bentfold::Missions::UI::MissionsScreen& OpenScreen() {
         Tap(*Tile());
         EXPECT_NE(Layer(), nullptr) << "the tile opens no missions screen";
-        Wait(1000);
+        Run(1000);
         return *Screen();
     }
     Platform::Ui::Element* Layer() { return root().Q("ms-screen"); }

@@ -49,7 +49,7 @@ TEST(MissionsScreenTexts, TheCountdownReadsHoursMinutesAndSeconds) {
 class MissionsScreenTest : public MissionsTest::Rig {};
 
 TEST_F(MissionsScreenTest, TheTileShowsTheClaimableCountAsBadgeAndSubtitle) {
-    Start();
+    StartFrozen();
     // A day without a jump daily, so the jump and the garage count only as achievements.
     DayWhere([] { return !DrawnMetric(Metric::LongestAir); });
     screen()->RefreshBadges();
@@ -70,7 +70,7 @@ TEST_F(MissionsScreenTest, TheTileShowsTheClaimableCountAsBadgeAndSubtitle) {
 }
 
 TEST_F(MissionsScreenTest, RowsShowTodaysDailiesAndOneAchievementPerMetric) {
-    Start();
+    StartFrozen();
     DayWhere([] { return Drawn("d_km5") && Drawn("d_air2"); });
     Bentfold::GameEvents::RunProgress(7.3f, 130.0f, 1.25f);
     OwnCars(2);
@@ -129,7 +129,7 @@ TEST_F(MissionsScreenTest, RowsShowTodaysDailiesAndOneAchievementPerMetric) {
 }
 
 TEST_F(MissionsScreenTest, TheGarageAchievementCountsOwnedCatalogueCarsLiveWithoutModCars) {
-    Start();
+    StartFrozen();
     const Mission& garage = Def("a_Garage_0");
     EXPECT_EQ(Missions::Progress(garage), 1.0f) << "the starter car";
     // An owned mod car is not one of the catalogue's.
@@ -151,7 +151,7 @@ TEST_F(MissionsScreenTest, TheGarageAchievementCountsOwnedCatalogueCarsLiveWitho
 }
 
 TEST_F(MissionsScreenTest, AClaimPaysShowsTheToastFliesCoinsAndShowsTheNextTier) {
-    Start();
+    StartFrozen();
     DayWhere([] { return !DrawnMetric(Metric::LongestAir); });
     OwnCars(3);
     OpenScreen();
@@ -195,7 +195,7 @@ TEST_F(MissionsScreenTest, AClaimPaysShowsTheToastFliesCoinsAndShowsTheNextTier)
     Tap(*claim);
     EXPECT_EQ(wallet().coins(), before + 5000);
 
-    Wait(400);
+    Run(400);
     rows = AchievementRows();
     ASSERT_EQ(rows.size(), 8u);
     // Nothing can be claimed now: table order, the garage's second tier in its place.
@@ -204,13 +204,13 @@ TEST_F(MissionsScreenTest, AClaimPaysShowsTheToastFliesCoinsAndShowsTheNextTier)
     EXPECT_EQ(TextOf(rows[5]->Q("ms-medal__tier")), "II");
     EXPECT_EQ(TextOf(rows[5]->Q("ms-row__count")), "3/8");
     EXPECT_FALSE(Shown(*Layer()->Q("ms-ready")));
-    Wait(800);
+    Run(800);
     EXPECT_FALSE(Layer()->Q("coins")->HasClass("ms-coins--pulse"));
     EXPECT_TRUE(Layer()->Query("ms-fly").empty()) << "the coins are gone once they have flown";
 }
 
 TEST_F(MissionsScreenTest, TheVideoDoublesTheRewardAndIsReported) {
-    Start();
+    StartFrozen();
     DayWhere([] { return !DrawnMetric(Metric::LongestAir); });
     Bentfold::Sdk::SdkBoot::ads().outcome = Bentfold::Sdk::StandInAds::Outcome::Earned;
     Bentfold::GameEvents::RunProgress(0.0f, 0.0f, 6.5f);
@@ -235,7 +235,7 @@ TEST_F(MissionsScreenTest, TheVideoDoublesTheRewardAndIsReported) {
     Bentfold::GameEvents::tracked.Remove(token);
 
     // The next tier is reached already (6 s): claimable again, first, with its own video.
-    Wait(400);
+    Run(400);
     jump = AchievementRows()[0];
     EXPECT_EQ(TextOf(jump->Q("ms-row__title")), "Fly 6 s in one jump");
     EXPECT_EQ(TextOf(jump->Q("ms-medal__tier")), "II");
@@ -243,8 +243,33 @@ TEST_F(MissionsScreenTest, TheVideoDoublesTheRewardAndIsReported) {
     EXPECT_TRUE(Shown(*jump->Q("ms-claim--ad")));
 }
 
+TEST_F(MissionsScreenTest, AVideoThatEndsAfterTheScreenClosedStillPaysTwice) {
+    StartFrozen();
+    DayWhere([] { return !DrawnMetric(Metric::LongestAir); });
+    Bentfold::Sdk::StandInAds& ads = Bentfold::Sdk::SdkBoot::ads();
+    ads.outcome = Bentfold::Sdk::StandInAds::Outcome::Manual;
+    Bentfold::GameEvents::RunProgress(0.0f, 0.0f, 3.5f);
+    int reported = 0;
+    auto token = Bentfold::GameEvents::tracked.Add(
+        [&](const std::string& _name, const std::string&) { reported += _name == "ad_x2_achievement" ? 1 : 0; });
+    OpenScreen();
+    const int64_t before = wallet().coins();
+    Tap(*AchievementRows()[0]->Q("ms-claim--ad"));
+    ASSERT_TRUE(ads.rewardedOpen);
+    Tap(*Layer()->Q("btn--back"));
+    Run(400);
+    ASSERT_EQ(Layer(), nullptr);
+    ads.Earn();
+    ads.Close();
+    EXPECT_EQ(wallet().coins(), before + 5000);
+    EXPECT_TRUE(Missions::IsClaimed(Def("a_LongestAir_0")));
+    EXPECT_EQ(reported, 1);
+    Bentfold::GameEvents::tracked.Remove(token);
+    ads.outcome = Bentfold::Sdk::StandInAds::Outcome::Earned;
+}
+
 TEST_F(MissionsScreenTest, AClaimedDailyShowsDone) {
-    Start();
+    StartFrozen();
     DayWhere([] { return Drawn("d_km5"); });
     Bentfold::GameEvents::RunProgress(5.5f, 0.0f, 0.0f);
     OpenScreen();
@@ -255,7 +280,7 @@ TEST_F(MissionsScreenTest, AClaimedDailyShowsDone) {
     // Held to the wallet's limit of a daily payout.
     EXPECT_EQ(wallet().coins(), before + 2500);
     EXPECT_EQ(LastToast(), "+2 500 coins");
-    Wait(400);
+    Run(400);
     km = RowTitled("Drive 5 km");
     ASSERT_NE(km, nullptr);
     EXPECT_TRUE(km->HasClass("ms-row--claimed"));
@@ -269,22 +294,22 @@ TEST_F(MissionsScreenTest, AClaimedDailyShowsDone) {
 }
 
 TEST_F(MissionsScreenTest, TheCountdownFollowsTheLocalClockEverySecond) {
-    Start();
+    StartFrozen();
     clock.SetLocalNow({2024, 3, 14, 22, 57, 57});
     OpenScreen();
     Element* reset = Layer()->Q("ms-reset");
     ASSERT_NE(reset, nullptr);
     EXPECT_EQ(TextOf(reset), "New tasks in 1:02:03");
     clock.AdvanceLocal(2.0);
-    Wait(1100);
+    Run(1100);
     EXPECT_EQ(TextOf(reset), "New tasks in 1:02:01");
     clock.SetLocalNow({2024, 3, 14, 23, 59, 58});
-    Wait(1100);
+    Run(1100);
     EXPECT_EQ(TextOf(reset), "New tasks in 0:00:02");
 }
 
 TEST_F(MissionsScreenTest, CloseWritesOnlyUnsavedChangesAndRefreshesTheTile) {
-    Start();
+    StartFrozen();
     DayWhere([] { return !DrawnMetric(Metric::LongestAir); });
     const std::string path = folder + "/missions.json";
     // A written state, then no file: a close without changes writes none.
@@ -295,7 +320,7 @@ TEST_F(MissionsScreenTest, CloseWritesOnlyUnsavedChangesAndRefreshesTheTile) {
     Tap(*Layer()->Q("btn--back"));
     EXPECT_FALSE(Platform::Files::Exists(path));
     EXPECT_FALSE(Layer()->HasClass("ms-screen--open"));
-    Wait(400);
+    Run(400);
     EXPECT_EQ(Layer(), nullptr) << "the overlay leaves the garage after its exit";
 
     // Progress while it is open is only marked; the close writes it and refreshes the badge.
@@ -309,7 +334,7 @@ TEST_F(MissionsScreenTest, CloseWritesOnlyUnsavedChangesAndRefreshesTheTile) {
     EXPECT_EQ(Badge(), "1");
     // The wallet's balance no longer reaches the closed screen.
     wallet().Grant(1);
-    Wait(400);
+    Run(400);
     EXPECT_EQ(Layer(), nullptr);
     // The garage is still driven by pointers once it is gone.
     EXPECT_NE(Tile(), nullptr);

@@ -70,17 +70,20 @@ protected:
 
 TEST_P(MissionsShotsTest, TheScreenWithReadyClaimedAndOpenMissionsInBothLanguages) {
     const UiTest::ShotSize size = GetParam();
-    Start(size.width, size.height);
+    StartFrozen(size.width, size.height);
     DayWhere([] { return Drawn("d_km5") && Drawn("d_air2"); });
     Bentfold::GameEvents::RunProgress(7.3f, 130.0f, 1.25f);
     OwnCars(3);
     ASSERT_TRUE(Missions::Claim(Def("d_km5"), 1));
     clock.AdvanceLocal(3600.0 * 9 + 62);
     for (const bool russian : {false, true}) {
+        // The scene load runs on real time; the screen's animations then on the test's.
+        clock.Thaw();
         SetLanguage(russian);
+        clock.Freeze();
         ASSERT_EQ(Bentfold::Loc::language(), russian ? Bentfold::Language::Russian : Bentfold::Language::English);
         // The garage's tile with its badge, then the screen.
-        Wait(700);
+        Run(700);
         EXPECT_EQ(Badge(), "1");
         WriteShot(std::string("missions-tile-") + (russian ? "ru" : "en") + "-" + size.name, size.width);
         OpenScreen();
@@ -88,6 +91,7 @@ TEST_P(MissionsShotsTest, TheScreenWithReadyClaimedAndOpenMissionsInBothLanguage
         EXPECT_EQ(TextOf(Layer()->Q("ms-ready")), russian ? "Можно забрать: 1" : "Ready to claim: 1");
         Shot(russian ? "ru" : "en");
     }
+    clock.Thaw();
     SetLanguage(false);
 }
 
