@@ -293,6 +293,24 @@ TEST_F(MissionsScreenTest, AClaimedDailyShowsDone) {
     EXPECT_EQ(km, DailyRows()[place]) << "a claimed daily keeps its place";
 }
 
+TEST_F(MissionsScreenTest, WithoutItsStyleSheetTheScreenIsBuiltAllTheSame) {
+    std::filesystem::remove(content + "/resources/MissionsStyle.uss");
+    StartFrozen();
+    DayWhere([] { return !DrawnMetric(Metric::LongestAir); });
+    Bentfold::GameEvents::RunProgress(0.0f, 0.0f, 3.5f);
+    OpenScreen();
+    EXPECT_TRUE(Layer()->styleSheets().empty());
+    EXPECT_EQ(DailyRows().size(), 3u);
+    ASSERT_EQ(AchievementRows().size(), 8u);
+    const int64_t before = wallet().coins();
+    // Unstyled, the buttons lie over each other: the claim is pressed as such.
+    auto* claim = dynamic_cast<Platform::Ui::Button*>(AchievementRows()[0]->Q("btn--good"));
+    ASSERT_NE(claim, nullptr);
+    claim->clicked.Raise();
+    EXPECT_EQ(wallet().coins(), before + 2500);
+    EXPECT_EQ(LastToast(), "+2 500 coins");
+}
+
 TEST_F(MissionsScreenTest, TheCountdownFollowsTheLocalClockEverySecond) {
     StartFrozen();
     clock.SetLocalNow({2024, 3, 14, 22, 57, 57});
