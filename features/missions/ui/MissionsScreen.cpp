@@ -45,12 +45,14 @@ float Spread(float _range) {
     return std::uniform_real_distribution<float>(-_range, _range)(s_random);
 }
 
-// The reward paid for a claim made while the screen was gone (an ad that ended after it closed):
-// the player watched it, so the claim still goes through.
-void ClaimWithoutScreen(const MissionDef& _mission, int32_t _times) {
-    if (!MissionService::Claim(_mission, _times)) return;
-    GameEvents::Track("ad_x2_achievement", GameEvents::Params({"achievement", _mission.id, "coins",
-                                                               int64_t(_mission.reward) * (_times - 1)}));
+// Pays the claim and reports the coins a video added; false when the service refuses.
+bool PayClaim(const MissionDef& _mission, int32_t _times) {
+    if (!MissionService::Claim(_mission, _times)) return false;
+    if (_times > 1) {
+        GameEvents::Track("ad_x2_achievement", GameEvents::Params({"achievement", _mission.id, "coins",
+                                                                   int64_t(_mission.reward) * (_times - 1)}));
+    }
+    return true;
 }
 
 } // namespace
@@ -187,8 +189,8 @@ void MissionsScreen::Row(const MissionDef& _mission, Element& _parent, int _inde
     UiKit::Into(UiKit::Text(_mission.Title(), {"ms-row__title"}), *text);
     auto progressRow = UiKit::Into(UiKit::Box({"row"}), *text);
     std::shared_ptr<Element> fill;
-    auto bar = UiKit::Into(
-        UiKit::With(UiKit::Bar(progress / std::max(_mission.goal, 0.001f), fill), {"ms-bar", "grow"}), *progressRow);
+    UiKit::Into(UiKit::With(UiKit::Bar(progress / std::max(_mission.goal, 0.001f), fill), {"ms-bar", "grow"}),
+                *progressRow);
     fill->SetClass("ms-bar__fill--done", MissionService::IsDone(_mission));
     UiKit::Into(UiKit::Text(CountText(_mission, progress), {"ms-row__count"}), *progressRow);
 
@@ -207,7 +209,12 @@ void MissionsScreen::Row(const MissionDef& _mission, Element& _parent, int _inde
                             Loc::Get("ms.claim_x2"), AdPlacement,
                             [alive, weakRow, mission] {
                                 std::shared_ptr<MissionsScreen*> screen = alive.lock();
-                                if (!screen) return ClaimWithoutScreen(*mission, 2);
+                                // The video ended after the screen had gone: the player watched
+                                // it, so the claim goes through all the same.
+                                if (!screen) {
+                                    PayClaim(*mission, 2);
+                                    return;
+                                }
                                 std::shared_ptr<Element> shownRow = weakRow.lock();
                                 (*screen)->Claim(*mission, shownRow.get(), 2);
                             },
@@ -226,11 +233,7 @@ void MissionsScreen::Row(const MissionDef& _mission, Element& _parent, int _inde
 }
 
 void MissionsScreen::Claim(const MissionDef& _mission, Element* _row, int32_t _times) {
-    if (!MissionService::Claim(_mission, _times)) return;
-    if (_times > 1) {
-        GameEvents::Track("ad_x2_achievement", GameEvents::Params({"achievement", _mission.id, "coins",
-                                                                   int64_t(_mission.reward) * (_times - 1)}));
-    }
+    if (!PayClaim(_mission, _times)) return;
     const int64_t paid = int64_t(_mission.reward) * std::max<int64_t>(_times, 1);
     if (m_garage.toasts) {
         m_garage.toasts->Show(Loc::Format("ms.claimed", UiKit::FormatCoins(paid)), Bentfold::UI::ToastKind::Good);
