@@ -7,12 +7,14 @@
 #include "features/missions/DailyDraw.h"
 #include "features/missions/MissionFile.h"
 #include "features/missions/MissionStrings.h"
+#include "features/missions/ui/MissionsUi.h"
 #include "game/core/save/SaveService.h"
 #include "game/core/services/CoinSource.h"
 #include "game/core/services/GameEvents.h"
 #include "game/core/services/GameServices.h"
 #include "game/core/services/LocalDay.h"
 #include "game/core/services/Wallet.h"
+#include "game/gameplay/profile/PlayerProfile.h"
 #include "platform/base/Log.h"
 #include "platform/files/Folder.h"
 #include "platform/scene/Time.h"
@@ -177,6 +179,7 @@ void MissionService::Init() {
     s_data.reset();
     s_dirty = false;
     MissionStrings::Register();
+    UI::MissionsUi::Register();
     Hook();
 }
 
@@ -290,7 +293,15 @@ std::vector<const MissionDef*> MissionService::currentAchievements() {
 
 float MissionService::Progress(const MissionDef& _mission) {
     Data& data = Access();
-    // Garage: the stored counter, while no player profile is there to count the owned cars.
+    // The garage counts the stored catalogue's cars the player owns, live (mod cars are not in it);
+    // without a player profile, its stored counter as any other metric.
+    Gameplay::PlayerProfile* profile = nullptr;
+    if (_mission.metric == Metric::Garage && GameServices::TryGet(profile)) {
+        int owned = 0;
+        for (const Vehicles::VehicleDefinition& vehicle : profile->allVehicles())
+            owned += profile->Owns(&vehicle) ? 1 : 0;
+        return float(owned);
+    }
     return Value(_mission.daily ? data.dayCounters : data.counters, _mission.metric);
 }
 

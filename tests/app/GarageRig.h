@@ -12,15 +12,19 @@
 
 #include "GameplayTestSupport.h"
 #include "LeakSuppressions.h"
+#include "ScreenshotSupport.h"
 #include "app/program/Program.h"
 #include "app/program/ScreenUi.h"
 #include "game/core/services/GameServices.h"
 #include "game/core/services/SceneFlow.h"
+#include "game/core/services/SettingsService.h"
 #include "game/ui/garage/GarageScreen.h"
 #include "game/ui/kit/Toasts.h"
 #include "platform/files/Files.h"
 #include "platform/files/Folder.h"
 #include "platform/json/Json.h"
+#include "platform/render/Image.h"
+#include "platform/render/gl/GlRenderer.h"
 #include "platform/scene/Scenes.h"
 #include "platform/ui/Element.h"
 #include "platform/ui/Panel.h"
@@ -57,9 +61,9 @@ protected:
 
     static const std::string& ContentCopy() {
         struct Copy {
-            std::string path = (std::filesystem::temp_directory_path() /
-                                ("bentfold-garage-content-" + std::to_string(::getpid())))
-                                   .string();
+            std::string path =
+                (std::filesystem::temp_directory_path() / ("bentfold-garage-content-" + std::to_string(::getpid())))
+                    .string();
             Copy() { std::filesystem::remove_all(path); }
             ~Copy() {
                 std::error_code ignored;
@@ -106,15 +110,19 @@ protected:
         starter["configurations"] = Json::array({starterConfig});
         vehicles["vehicles"] = Json::array({starter});
         auto add = [&](const char* _id, const char* _name, int _category, int _price, bool _reward, Json _configs) {
-            vehicles["vehicles"].push_back({{"id", _id}, {"displayName", _name}, {"bodyType", "Sedan"},
-                                            {"category", _category}, {"price", _price}, {"rewardOnly", _reward},
+            vehicles["vehicles"].push_back({{"id", _id},
+                                            {"displayName", _name},
+                                            {"bodyType", "Sedan"},
+                                            {"category", _category},
+                                            {"price", _price},
+                                            {"rewardOnly", _reward},
                                             {"configurations", _configs}});
         };
         Json tuned = Json::array();
-        tuned.push_back({{"id", "sedan"}, {"displayName", "Sedan"},
-                         {"templateReference", "templates/Vehicles/test_tuned/sedan"}});
-        tuned.push_back({{"id", "sport"}, {"displayName", "Sport"},
-                         {"templateReference", "templates/Vehicles/test_tuned/sedan"}});
+        tuned.push_back(
+            {{"id", "sedan"}, {"displayName", "Sedan"}, {"templateReference", "templates/Vehicles/test_tuned/sedan"}});
+        tuned.push_back(
+            {{"id", "sport"}, {"displayName", "Sport"}, {"templateReference", "templates/Vehicles/test_tuned/sedan"}});
         add("test_tuned", "Tuned Sedan", 0, 2000, false, tuned);
         add("test_truck", "Big Rig", 2, 50000, false, Json::array({starterConfig}));
         add("test_buggy", "Dune Buggy", 1, 1000, false, Json::array({starterConfig}));
@@ -166,6 +174,29 @@ protected:
         do {
             program->RunFrame();
         } while (std::chrono::steady_clock::now() < end);
+    }
+
+    // Switches the game's language and builds the garage again: texts set directly follow a
+    // language only when their screen is built again.
+    void SetLanguage(bool _russian) {
+        auto* settings = Bentfold::GameServices::Get<Bentfold::SettingsService>();
+        settings->values().language = _russian ? "Russian" : "English";
+        settings->Commit();
+        Bentfold::GameServices::Get<Bentfold::SceneFlow>()->LoadGarage();
+        Frames(2);
+        ASSERT_TRUE(RunUntil([this] { return Ready(); }, 900));
+    }
+
+    // Writes the program's last frame as "<_name>.png" into the test's screenshot folder and checks
+    // that every laid-out box of the garage lies inside its parent and every text inside its box.
+    void WriteShot(const std::string& _name, int _width) {
+        std::optional<Platform::Image> image = program->renderer()->ReadPixels();
+        ASSERT_TRUE(image.has_value());
+        EXPECT_EQ(image->width(), _width);
+        Platform::Files::CreateFolder(BENTFOLD_SCREENSHOT_DIR);
+        EXPECT_TRUE(image->WritePng(std::string(BENTFOLD_SCREENSHOT_DIR) + "/" + _name + ".png"));
+        panel().Validate();
+        UiTest::ExpectNothingOverflows(*screen()->root(), *panel().textMeasurer(), _name);
     }
 
     Bentfold::UI::GarageScreen* screen() {

@@ -25,24 +25,7 @@ protected:
     void Shot(const std::string& _name) {
         Wait(700);
         const UiTest::ShotSize size = GetParam();
-        std::optional<Platform::Image> image = program->renderer()->ReadPixels();
-        ASSERT_TRUE(image.has_value());
-        EXPECT_EQ(image->width(), size.width);
-        const std::string name = "garage-" + _name + "-" + size.name;
-        Platform::Files::CreateFolder(BENTFOLD_SCREENSHOT_DIR);
-        EXPECT_TRUE(image->WritePng(std::string(BENTFOLD_SCREENSHOT_DIR) + "/" + name + ".png"));
-        panel().Validate();
-        UiTest::ExpectNothingOverflows(*screen()->root(), *panel().textMeasurer(), name);
-    }
-
-    void Language(bool _russian) {
-        auto* settings = Bentfold::GameServices::Get<Bentfold::SettingsService>();
-        settings->values().language = _russian ? "Russian" : "English";
-        settings->Commit();
-        // Texts set directly follow a language only when their screen is built again.
-        Bentfold::GameServices::Get<Bentfold::SceneFlow>()->LoadGarage();
-        Frames(2);
-        ASSERT_TRUE(RunUntil([this] { return Ready(); }, 900));
+        WriteShot("garage-" + _name + "-" + size.name, size.width);
     }
 };
 
@@ -54,7 +37,7 @@ TEST_P(GarageShotsTest, HomeCatalogueMapsAndEveryWorkshopPageInBothLanguages) {
     auto* tuned = screen()->content->vehicles->Find("test_tuned");
     ASSERT_EQ(screen()->profile->Buy(tuned), Bentfold::Gameplay::PurchaseResult::Ok);
     for (const bool russian : {false, true}) {
-        Language(russian);
+        SetLanguage(russian);
         ASSERT_EQ(Bentfold::Loc::language(), russian ? Bentfold::Language::Russian : Bentfold::Language::English);
         const std::string lang = russian ? "ru" : "en";
         GarageScreen& garage = *screen();
@@ -71,15 +54,16 @@ TEST_P(GarageShotsTest, HomeCatalogueMapsAndEveryWorkshopPageInBothLanguages) {
 
         garage.SetMode(GarageScreen::Mode::Tuning);
         WorkshopPanel& shop = *garage.workshop();
-        for (auto [tab, name] : {std::pair{WorkshopPanel::Tab::Paint, "paint"}, std::pair{WorkshopPanel::Tab::Wheels, "wheels"},
-                                 std::pair{WorkshopPanel::Tab::Engine, "engine"}}) {
+        for (auto [tab, name] :
+             {std::pair{WorkshopPanel::Tab::Paint, "paint"}, std::pair{WorkshopPanel::Tab::Wheels, "wheels"},
+              std::pair{WorkshopPanel::Tab::Engine, "engine"}}) {
             ASSERT_TRUE(shop.isTabAvailable(tab)) << name;
             shop.ShowTab(tab);
             Shot(std::string("workshop-") + name + "-" + lang);
         }
         garage.SetMode(GarageScreen::Mode::Home);
     }
-    Language(false);
+    SetLanguage(false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, GarageShotsTest,
