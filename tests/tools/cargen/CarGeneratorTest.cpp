@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CarFixture.h"
+#include "tools/cargen/generator/CarPicture.h"
 #include "platform/files/Files.h"
 
 using namespace CargenTest;
@@ -110,6 +111,28 @@ TEST(CarGenerator, TheSameDescriptionGivesTheSameFiles) {
     }
     EXPECT_EQ(first[0].path, "resources/Vehicles/direda_zizi/hatchback/Body_Truss.json");
     EXPECT_EQ(first.back().path, "templates/Vehicles/direda_zizi/hatchback.json");
+}
+
+// The catalogue's picture: the car in the middle, its paint among the colours, nothing at the border.
+TEST(CarGenerator, ThePreviewShowsTheCarOnAClearBackground) {
+    const Platform::Image picture = CarPicture::Build(Zizi());
+    ASSERT_EQ(picture.width(), CarPicture::Width);
+    ASSERT_EQ(picture.height(), CarPicture::Height);
+    int painted = 0, covered = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const Platform::Image::Pixel pixel = picture.GetPixel(x, y);
+            const bool border = x == 0 || y == 0 || x == picture.width() - 1 || y == picture.height() - 1;
+            if (border) {
+                EXPECT_EQ(pixel.a, 0) << x << ", " << y;
+            }
+            if (pixel.a == 0) continue;
+            ++covered;
+            if (pixel.r > 2 * pixel.g && pixel.r > 2 * pixel.b) ++painted;
+        }
+    }
+    EXPECT_GT(covered, picture.width() * picture.height() / 5);
+    EXPECT_GT(painted, covered / 4) << "the red paint is most of what shows";
 }
 
 TEST_F(CarGeneratorProgram, ABadDescriptionIsOneErrorLineAndWritesNothing) {

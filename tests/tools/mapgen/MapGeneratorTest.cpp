@@ -12,7 +12,6 @@
 #include "platform/files/Files.h"
 #include "tools/mapgen/generator/HeightField.h"
 #include "tools/mapgen/generator/MapGenerator.h"
-#include "tools/mapgen/generator/Raster.h"
 #include "tools/mapgen/generator/Shape.h"
 
 namespace fs = std::filesystem;
@@ -132,27 +131,4 @@ TEST(Shape, BoxesAndRampsFaceOutwards) {
                       Cross(box.vertices[box.indices[i + 1]], box.vertices[box.indices[i + 2]])) /
                   6.0;
     EXPECT_NEAR(volume, 6.0, 1e-4);
-}
-
-// The software pictures: the sky where nothing is drawn, the nearer of two
-// triangles in front, and a clear background for icons.
-TEST(Raster, DrawsTheNearerTriangleOverTheSky) {
-    Raster::Look look;
-    look.sky = {0.0f, 0.0f, 1.0f, 1.0f};
-    look.horizon = {0.0f, 0.0f, 1.0f, 1.0f};
-    Raster raster(32, 32, look);
-    raster.LookAt({0.0f, 0.0f, -5.0f}, {0.0f, 0.0f, 0.0f}, 60.0f);
-    raster.Triangle({-1.0f, -1.0f, 1.0f}, {1.0f, -1.0f, 1.0f}, {0.0f, 1.0f, 1.0f}, {0.0f, 1.0f, 0.0f, 1.0f});
-    raster.Triangle({-1.0f, -1.0f, 0.0f}, {1.0f, -1.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {1.0f, 0.0f, 0.0f, 1.0f});
-    raster.Triangle({-1.0f, -1.0f, 2.0f}, {1.0f, -1.0f, 2.0f}, {0.0f, 1.0f, 2.0f}, {0.0f, 1.0f, 0.0f, 1.0f});
-    const Platform::Image image = raster.Picture();
-    const auto middle = image.GetPixel(16, 17), corner = image.GetPixel(0, 0);
-    EXPECT_GT(middle.r, 100);
-    EXPECT_EQ(middle.g, 0);
-    EXPECT_EQ(corner.b, 255);
-    EXPECT_EQ(corner.r, 0);
-
-    look.clear = true;
-    Raster icon(16, 16, look);
-    EXPECT_EQ(icon.Picture().GetPixel(3, 3).a, 0);
 }

@@ -121,3 +121,7 @@ std::array<float, 4> CarDescription::ImpactThresholds() const {
     const auto threshold = [&](float _perKilogram) { return std::round(_perKilogram * mass); };
     return {threshold(0.01f), threshold(0.02f), threshold(0.2f), threshold(0.35f)};
 }
+
+Platform::Vec3 CarDescription::BucketHinge() const {
+    return {0.0f, ProfileAt(length - 0.05f).belt + 0.02f, Back() + 0.05f};
+}

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Vec3.h"
 #include "platform/json/Json.h"
 
 // A car as its designer describes it, the one input of the car generator (and
@@ -122,6 +123,8 @@ struct CarDescription {
     float Back() const { return Front() - length; }
     // The profile at `_at` m behind the front, stations linearly blended.
     Station ProfileAt(float _at) const;
+    // Where the bucket hangs: on its rear edge over the back of the frame, so it tips backwards.
+    Platform::Vec3 BucketHinge() const;
     // m the contacts keep between a resting tread and the ground: nine tenths
     // of the tyre's and the ground's 1 cm contact margins.
     static constexpr float ContactGap = 0.018f;

@@ -5,6 +5,7 @@
 #include "tools/cargen/generator/BodyMesh.h"
 #include "tools/cargen/generator/BodyTruss.h"
 #include "tools/cargen/generator/BucketMesh.h"
+#include "tools/cargen/generator/CarPicture.h"
 #include "tools/cargen/generator/LampMesh.h"
 #include "tools/cargen/generator/CarTemplate.h"
 #include "tools/cargen/generator/WheelMesh.h"
@@ -67,6 +68,7 @@ std::vector<GeneratedFile> CarGenerator::Files(const GeneratedCar& _car) {
         {folder + _car.bodyMesh.name + ".obj", _car.bodyMesh.Obj()},
         {folder + _car.wheelMesh.name + ".obj", _car.wheelMesh.Obj()},
         {folder + _car.lampMesh.name + ".obj", _car.lampMesh.Obj()},
+        {folder + "Preview.png", GeneratedFile::Bytes(CarPicture::Build(_car).EncodePng())},
     };
     if (_car.description.bucket.length > 0.0f)
         files.push_back({folder + _car.bucketMesh.name + ".obj", _car.bucketMesh.Obj()});

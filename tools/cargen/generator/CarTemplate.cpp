@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tools/cargen/generator/CarGenerator.h"
+#include "tools/cargen/generator/CarLooks.h"
 #include "tools/cargen/generator/CarSoftBody.h"
 
 namespace {
@@ -43,27 +44,7 @@ Json SoftBody(const std::string& _truss, const CarSoftBody& _settings) {
     return body;
 }
 
-// How each material slot of the generated meshes looks; "Paint" is the car's own paint, which
-// its VehiclePaint replaces with the player's.
-struct Look {
-    const char* slot;
-    float red, green, blue;
-    float metallic, smoothness;
-};
-
-constexpr Look Looks[] = {
-    {"Paint", 0.70f, 0.15f, 0.18f, 0.0f, 0.8f},     {"Trim", 0.08f, 0.08f, 0.09f, 0.0f, 0.3f},
-    {"Glass", 0.10f, 0.13f, 0.16f, 0.2f, 0.95f},    {"HeadLamps", 0.95f, 0.95f, 0.88f, 0.0f, 0.9f},
-    {"TailLamps", 0.75f, 0.05f, 0.05f, 0.0f, 0.8f}, {"Tyre", 0.05f, 0.05f, 0.05f, 0.0f, 0.1f},
-    {"Rim", 0.62f, 0.64f, 0.66f, 0.8f, 0.6f}};
-
-const Look& LookOf(const std::string& _slot) {
-    for (const Look& look : Looks) {
-        if (_slot == look.slot) return look;
-    }
-    static const Look grey{"", 0.5f, 0.5f, 0.5f, 0.0f, 0.5f};
-    return grey;
-}
+using Look = CarLook;
 
 Json Color(const Look& _look) { return Json::array({Number(_look.red), Number(_look.green), Number(_look.blue), 1}); }
 
@@ -71,21 +52,12 @@ Json Properties(const Look& _look) {
     return Json{{"_Metallic", Number(_look.metallic)}, {"_Smoothness", Number(_look.smoothness)}};
 }
 
-// The look of `_slot` in the colour `_rgb`.
-Look Recoloured(const char* _slot, const std::array<float, 3>& _rgb) {
-    Look look = LookOf(_slot);
-    look.red = _rgb[0];
-    look.green = _rgb[1];
-    look.blue = _rgb[2];
-    return look;
-}
-
 // The mesh resource and one material per sub-mesh, in the mesh's slot order;
 // `_own` replaces the table's look of its slot.
 Json MeshComponents(const std::string& _resource, const CarMesh& _mesh, const Look* _own = nullptr) {
     Json materials = Json::array();
     for (const CarMesh::SubMesh& subMesh : _mesh.subMeshes) {
-        const Look look = _own && subMesh.name == _own->slot ? *_own : LookOf(subMesh.name);
+        const Look look = _own && subMesh.name == _own->slot ? *_own : Look::Of(subMesh.name);
         materials.push_back({{"name", subMesh.name}, {"color", Color(look)}, {"properties", Properties(look)}});
     }
     return Json::array(
@@ -106,7 +78,7 @@ Json Paint(const CarMesh& _body, const Look& _paint) {
                  {{"shader", "Bentfold/Lit"},
                   {"properties", Properties(paint)},
                   {"primary", Color(paint)},
-                  {"secondary", Color(LookOf("Trim"))}}}};
+                  {"secondary", Color(Look::Of("Trim"))}}}};
 }
 
 Json Object(const std::string& _name, Platform::Vec3 _position) {
@@ -300,7 +272,7 @@ std::vector<GeneratedFile> CarTemplate::Files(const GeneratedCar& _car) {
                                                            {"m_axisNodeSet", CarLayout::AxisSet},
                                                            {"m_targetRate", 0},
                                                            {"m_maxTorque", 0}}})}});
-            const Look rim = Recoloured("Rim", wheelSets[s].rim);
+            const Look rim = Look::Recoloured("Rim", wheelSets[s].rim);
             for (Json& component : MeshComponents(resources + _car.wheelMesh.name, _car.wheelMesh, &rim))
                 wheels.back()["components"].push_back(std::move(component));
         }
@@ -321,11 +293,8 @@ std::vector<GeneratedFile> CarTemplate::Files(const GeneratedCar& _car) {
                  {"m_cockpit", "Cockpit"}};
     Json extras = Json::array({Audio(car), lamps.component, anchors, Tuning(car)});
     if (car.bucket.length > 0.0f) {
-        // Hinged at its rear edge over the back of the frame, tipping backwards.
-        const float hinge = car.Back() + 0.05f;
-        Json bucket{{"name", "Bucket"},
-                    {"position", Vector({0.0f, car.ProfileAt(car.length - 0.05f).belt + 0.02f, hinge})}};
-        const Look steel = Recoloured("Paint", car.bucket.colour);
+        Json bucket{{"name", "Bucket"}, {"position", Vector(car.BucketHinge())}};
+        const Look steel = Look::Recoloured("Paint", car.bucket.colour);
         bucket["components"] = MeshComponents(resources + _car.bucketMesh.name, _car.bucketMesh, &steel);
         children.push_back(std::move(bucket));
         extras.push_back({{"type", "VehicleBucket"},
@@ -337,7 +306,7 @@ std::vector<GeneratedFile> CarTemplate::Files(const GeneratedCar& _car) {
 
     Json components =
         Json::array({SoftBody(resources + _car.body->name, CarSoftBody::Body(*_car.body, car.BodyMass()))});
-    const Look paint = Recoloured("Paint", car.paint);
+    const Look paint = Look::Recoloured("Paint", car.paint);
     for (Json& component : MeshComponents(resources + _car.bodyMesh.name, _car.bodyMesh, &paint))
         components.push_back(std::move(component));
     for (const Json& component : {controller, damage, Json{{"type", "VehicleTelemetry"}}, Paint(_car.bodyMesh, paint)})

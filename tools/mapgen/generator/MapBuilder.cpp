@@ -175,8 +175,8 @@ Platform::Image MapBuilder::Preview(Vec3 _eye, Vec3 _target, float _fieldOfView)
     raster.LookAt(_eye, _target, _fieldOfView);
     // Opaque things first, so water blends over what lies under it.
     for (const auto& [shape, color] : m_picture)
-        if (color.a >= 1.0f) raster.Draw(shape, color);
+        if (color.a >= 1.0f) shape.Draw(raster, color);
     for (const auto& [shape, color] : m_picture)
-        if (color.a < 1.0f) raster.Draw(shape, color);
+        if (color.a < 1.0f) shape.Draw(raster, color);
     return raster.Picture();
 }

@@ -8,9 +8,9 @@
 #include "platform/base/Vec3.h"
 #include "platform/render/Image.h"
 #include "tools/mapgen/generator/HeightField.h"
-#include "tools/mapgen/generator/Raster.h"
 #include "tools/mapgen/generator/SceneJson.h"
 #include "tools/mapgen/generator/Shape.h"
+#include "tools/raster/Raster.h"
 
 // Lays out one map scene: each call adds a root object to the scene file and
 // what it shows to the preview picture, so the two always agree.

@@ -35,8 +35,6 @@ const Color Log{0.45f, 0.3f, 0.17f, 1.0f};
 // Road paint sits this far above the ground it lies on.
 constexpr float PaintLift = 0.04f;
 
-std::string Text(const std::vector<uint8_t>& _bytes) { return std::string(_bytes.begin(), _bytes.end()); }
-
 // Grass where the ground is gentle and no road or pit is, from a mask of (x, z).
 template <class Mask> std::vector<float> GrassOn(const HeightField& _field, Mask _mask) {
     std::vector<float> grass;
@@ -200,7 +198,7 @@ void Polygon(std::vector<GeneratedFile>& _files, const std::string& _swingTruss,
     map.SpawnPoint({0.0f, 0.0f, -85.0f}, 0.0f);
     _files.push_back({"scenes/maps/Polygon.json", map.SceneText()});
     _files.push_back({"resources/Maps/Polygon/Preview.png",
-                      Text(map.Preview({-120.0f, 60.0f, -150.0f}, {15.0f, 0.0f, 10.0f}, 45.0f).EncodePng())});
+                      GeneratedFile::Bytes(map.Preview({-120.0f, 60.0f, -150.0f}, {15.0f, 0.0f, 10.0f}, 45.0f).EncodePng())});
 }
 
 void Downtown(std::vector<GeneratedFile>& _files) {
@@ -266,7 +264,7 @@ void Downtown(std::vector<GeneratedFile>& _files) {
     map.SpawnPoint({0.0f, 0.0f, -100.0f}, 0.0f);
     _files.push_back({"scenes/maps/Downtown.json", map.SceneText()});
     _files.push_back({"resources/Maps/Downtown/Preview.png",
-                      Text(map.Preview({-150.0f, 120.0f, -165.0f}, {0.0f, 0.0f, 0.0f}, 45.0f).EncodePng())});
+                      GeneratedFile::Bytes(map.Preview({-150.0f, 120.0f, -165.0f}, {0.0f, 0.0f, 0.0f}, 45.0f).EncodePng())});
 }
 
 void Quarry(std::vector<GeneratedFile>& _files) {
@@ -330,7 +328,7 @@ void Quarry(std::vector<GeneratedFile>& _files) {
     map.SpawnPoint({-90.0f, 0.0f, -82.0f}, 54.0f);
     _files.push_back({"scenes/maps/Quarry.json", map.SceneText()});
     _files.push_back({"resources/Maps/Quarry/Preview.png",
-                      Text(map.Preview({-170.0f, 90.0f, -150.0f}, {0.0f, -12.0f, 0.0f}, 45.0f).EncodePng())});
+                      GeneratedFile::Bytes(map.Preview({-170.0f, 90.0f, -150.0f}, {0.0f, -12.0f, 0.0f}, 45.0f).EncodePng())});
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 #include "platform/render/Image.h"
 #include "runtime/assets/KvTrussText.h"
 #include "tools/mapgen/generator/Lattice.h"
-#include "tools/mapgen/generator/Raster.h"
+#include "tools/raster/Raster.h"
 #include "tools/mapgen/generator/SceneJson.h"
 
 using Platform::Color;
@@ -31,8 +31,6 @@ struct Made {
     Json root;
     Picture picture;
 };
-
-std::string Text(const std::vector<uint8_t>& _bytes) { return std::string(_bytes.begin(), _bytes.end()); }
 
 Json Visual(Color _color) { return {{"type", "ColliderVisual"}, {"m_color", SceneJson::Colour(_color)}}; }
 
@@ -133,16 +131,12 @@ Platform::Image Icon(const Picture& _picture) {
             low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
             high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
         }
-    const Vec3 center = (low + high) * 0.5f;
-    const float radius = Length(high - low) * 0.5f;
     Raster::Look look;
     look.clear = true;
     look.sunDirection = {-0.5f, -1.0f, 0.35f};
     Raster raster(128, 128, look);
-    constexpr float FieldOfView = 30.0f;
-    const float distance = radius / std::sin(FieldOfView * 0.5f * 3.14159265f / 180.0f) * 1.02f;
-    raster.LookAt(center + Normalized(Vec3{-0.8f, 0.65f, -1.0f}) * distance, center, FieldOfView);
-    for (const auto& [shape, color] : _picture) raster.Draw(shape, color);
+    raster.Frame(low, high, {-0.8f, 0.65f, -1.0f}, 30.0f);
+    for (const auto& [shape, color] : _picture) shape.Draw(raster, color);
     return raster.Picture();
 }
 
@@ -169,7 +163,7 @@ void AddFiles(std::vector<GeneratedFile>& _files) {
                                                  {"BoxWall", MakeBoxWall()}, {"HayBale", MakeHayBale(hayTruss, hay)}};
     for (const auto& [file, prop] : made) {
         _files.push_back({"templates/Props/" + file + ".json", SceneJson::Pretty(prop.root)});
-        _files.push_back({"resources/Props/" + file + "/Icon.png", Text(Icon(prop.picture).EncodePng())});
+        _files.push_back({"resources/Props/" + file + "/Icon.png", GeneratedFile::Bytes(Icon(prop.picture).EncodePng())});
     }
 }
 

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "tools/mapgen/generator/Noise.h"
+#include "tools/raster/Raster.h"
 
 using Platform::Vec3;
 
@@ -129,4 +130,9 @@ Shape Shape::Boulder(float _radius, uint32_t _seed) {
         }
     }
     return rock;
+}
+
+void Shape::Draw(Raster& _raster, Platform::Color _color) const {
+    for (std::size_t i = 0; i + 2 < indices.size(); i += 3)
+        _raster.Triangle(vertices[indices[i]], vertices[indices[i + 1]], vertices[indices[i + 2]], _color);
 }

@@ -3,11 +3,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/base/Color.h"
 #include "platform/base/Quat.h"
 #include "platform/base/Vec3.h"
 
+class Raster;
+
 // A triangle mesh as the scene files store it: positions and indices, each
 // triangle wound so that cross(b - a, c - a) points out of the solid.
+
 struct Shape {
     std::vector<Platform::Vec3> vertices;
     std::vector<int> indices;
@@ -19,6 +23,7 @@ struct Shape {
     void Quad(int _a, int _b, int _c, int _d, Platform::Vec3 _outward);
     void Append(const Shape& _other);
 
+    void Draw(Raster& _raster, Platform::Color _color) const;
     // Moved into a parent's frame.
     Shape Placed(Platform::Vec3 _position, Platform::Quat _rotation) const;
     Platform::Vec3 Center() const;

@@ -5,9 +5,9 @@
 #include "platform/base/Color.h"
 #include "platform/base/Vec3.h"
 #include "platform/render/Image.h"
-#include "tools/mapgen/generator/Shape.h"
 
-// A small software renderer for the map previews and prop icons: flat-shaded
+// A small software renderer for the generators' pictures (map previews, prop
+// icons, car previews): flat-shaded
 // triangles under a sun and a sky light, depth-tested, with distance haze,
 // drawn at twice the size and filtered down. The same input always gives the
 // same picture, on any machine with the same floating-point rules.
@@ -26,7 +26,9 @@ public:
     Raster(int _width, int _height, Look _look);
 
     void LookAt(Platform::Vec3 _eye, Platform::Vec3 _target, float _fieldOfView);
-    void Draw(const Shape& _shape, Platform::Color _color);
+    // Looks at the box between _low and _high from along _direction (toward the
+    // eye), so that its bounding sphere just fills the view.
+    void Frame(Platform::Vec3 _low, Platform::Vec3 _high, Platform::Vec3 _direction, float _fieldOfView);
     void Triangle(Platform::Vec3 _a, Platform::Vec3 _b, Platform::Vec3 _c, Platform::Color _color);
     Platform::Image Picture() const;
 

@@ -1,4 +1,4 @@
-#include "tools/mapgen/generator/Raster.h"
+#include "tools/raster/Raster.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,10 +38,11 @@ void Raster::LookAt(Vec3 _eye, Vec3 _target, float _fieldOfView) {
     m_focal = 0.5f * static_cast<float>(m_height) / std::tan(_fieldOfView * 0.5f * 3.14159265f / 180.0f);
 }
 
-void Raster::Draw(const Shape& _shape, Color _color) {
-    for (std::size_t i = 0; i + 2 < _shape.indices.size(); i += 3)
-        Triangle(_shape.vertices[_shape.indices[i]], _shape.vertices[_shape.indices[i + 1]],
-                 _shape.vertices[_shape.indices[i + 2]], _color);
+void Raster::Frame(Vec3 _low, Vec3 _high, Vec3 _direction, float _fieldOfView) {
+    const Vec3 center = (_low + _high) * 0.5f;
+    const float radius = Length(_high - _low) * 0.5f;
+    const float distance = radius / std::sin(_fieldOfView * 0.5f * 3.14159265f / 180.0f) * 1.02f;
+    LookAt(center + Normalized(_direction) * distance, center, _fieldOfView);
 }
 
 void Raster::Triangle(Vec3 _a, Vec3 _b, Vec3 _c, Color _color) {
