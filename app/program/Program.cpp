@@ -89,19 +89,23 @@ bool Program::Start(const Options& _options) {
         return false;
     }
     Platform::Rendering::Attach(*m_renderer);
+    if (!_options.silent) Platform::AudioDevice::Open();
+    m_input = std::make_unique<Platform::SdlInput>();
+    Platform::Input::AddSource(*m_input);
+    // After the input source: the panel takes each frame's touches once the input has read them.
     m_ui = std::make_unique<ScreenUi>(*m_renderer, _options.width, _options.height);
     if (!m_ui->drawable()) {
         // Without its interface the game cannot be played: stop here rather than show a bare world.
         Platform::Log::Error("[Program] the interface cannot be drawn on this GL");
         m_ui.reset();
+        Platform::Input::RemoveSource(*m_input);
+        m_input.reset();
+        Platform::AudioDevice::Close();
         Platform::Rendering::Detach();
         m_renderer.reset();
         m_window.reset();
         return false;
     }
-    if (!_options.silent) Platform::AudioDevice::Open();
-    m_input = std::make_unique<Platform::SdlInput>();
-    Platform::Input::AddSource(*m_input);
     m_graphics = std::make_unique<RendererGraphicsSettings>();
     m_audio = std::make_unique<ListenerAudioSettings>();
     Bentfold::EngineSettings::Use(m_graphics.get(), m_audio.get());

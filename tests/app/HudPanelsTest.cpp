@@ -353,6 +353,12 @@ TEST_P(HudPanels, CarsAreParkedSwappedAndReplaced) {
     ASSERT_EQ(panels.carsOwned().hierarchyChildren().size(), 2u);
     Platform::Ui::Element& mine = *panels.carsOwned().hierarchyChildren()[0];
     EXPECT_FALSE(ButtonOf(mine, "cars.replace")->enabledSelf()) << "the car being driven";
+    // Each card shows the catalogue's picture of its car, found in the content.
+    const std::vector<Platform::Ui::Element*> pictures = panels.carsOwned().Query("car-pick__image");
+    ASSERT_FALSE(pictures.empty());
+    ASSERT_TRUE(pictures[0]->style().backgroundImage.has_value());
+    EXPECT_TRUE(std::filesystem::is_regular_file(pictures[0]->style().backgroundImage->path))
+        << pictures[0]->style().backgroundImage->path;
     EXPECT_TRUE(ButtonOf(*panels.carsOwned().hierarchyChildren()[1], "cars.replace")->enabledSelf());
 
     // Park one from the panel: it closes, and the lists count it.

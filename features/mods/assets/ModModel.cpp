@@ -10,6 +10,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "features/mods/assets/ModFile.h"
 #include "features/mods/assets/ModPath.h"
 #include "features/mods/assets/ModTexture.h"
 #include "platform/base/Log.h"
@@ -24,14 +25,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::optional<int64_t> FileSize(const std::string& _path) {
-    std::error_code error;
-    if (!fs::is_regular_file(_path, error)) return std::nullopt;
-    const auto size = fs::file_size(_path, error);
-    if (error) return std::nullopt;
-    return int64_t(size);
-}
-
 // Material libraries only from the model's folder, each at most a megabyte;
 // one that is refused leaves its materials out (the faces take the default).
 class FolderMaterialReader final : public tinyobj::MaterialReader {
@@ -42,14 +35,12 @@ public:
                     std::map<std::string, int>* _map, std::string* _warn, std::string* _err) override {
         (void)_err;
         const std::optional<std::string> path = ModPath::File(m_folder, _name);
-        const std::optional<int64_t> size = path ? FileSize(*path) : std::nullopt;
-        if (!size || *size > ModModel::MaxMaterialBytes) {
+        const ModFile::Result file = path ? ModFile::Read(*path, ModModel::MaxMaterialBytes) : ModFile::Result{};
+        if (!file.bytes) {
             if (_warn) *_warn += "material library " + _name + " is missing or refused\n";
             return false;
         }
-        const std::optional<std::string> text = Platform::Files::ReadText(*path);
-        if (!text) return false;
-        std::istringstream stream(*text);
+        std::istringstream stream(*file.bytes);
         tinyobj::LoadMtl(_map, _materials, &stream, _warn, _err);
         return true;
     }
@@ -86,20 +77,12 @@ std::shared_ptr<Platform::Material> MakeMaterial(const tinyobj::material_t& _sou
 
 ModModel::Result ModModel::Read(const std::string& _path, const Platform::Material* _template) {
     Result result;
-    const std::optional<int64_t> size = FileSize(_path);
-    if (!size) {
-        result.problem = "the file is missing";
+    const ModFile::Result file = ModFile::Read(_path, MaxBytes);
+    if (!file.bytes) {
+        result.problem = file.problem;
         return result;
     }
-    if (*size > MaxBytes) {
-        result.problem = "the file is larger than " + std::to_string(MaxBytes) + " bytes";
-        return result;
-    }
-    const std::optional<std::string> text = Platform::Files::ReadText(_path);
-    if (!text) {
-        result.problem = "the file is not readable";
-        return result;
-    }
+    const std::optional<std::string>& text = file.bytes;
     const std::string folder = fs::path(_path).parent_path().string();
     FolderMaterialReader materialReader(folder);
     std::istringstream stream(*text);

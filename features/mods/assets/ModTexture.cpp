@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "features/mods/assets/ModFile.h"
 #include "platform/files/Files.h"
 
 namespace Bentfold::Mods {
@@ -21,17 +22,12 @@ uint32_t BigEndian(const std::string& _bytes, std::size_t _at) {
 
 ModTexture::Result ModTexture::Read(const std::string& _path) {
     Result result;
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(_path, error)) {
-        result.problem = "the file is missing";
+    const ModFile::Result file = ModFile::Read(_path, MaxBytes);
+    if (!file.bytes) {
+        result.problem = file.problem;
         return result;
     }
-    const auto size = std::filesystem::file_size(_path, error);
-    if (error || size > uint64_t(MaxBytes)) {
-        result.problem = "the file is larger than " + std::to_string(MaxBytes) + " bytes";
-        return result;
-    }
-    const std::optional<std::string> bytes = Platform::Files::ReadText(_path);
+    const std::optional<std::string>& bytes = file.bytes;
     static const char Signature[] = "\x89PNG\r\n\x1a\n";
     // The signature, then the header chunk: length, "IHDR", width, height.
     if (!bytes || bytes->size() < 24 || bytes->compare(0, 8, Signature, 8) != 0 || bytes->compare(12, 4, "IHDR") != 0) {

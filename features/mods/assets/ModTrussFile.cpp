@@ -4,6 +4,7 @@
 #include <optional>
 #include <system_error>
 
+#include "features/mods/assets/ModFile.h"
 #include "platform/files/Files.h"
 #include "runtime/assets/KvTrussCheck.h"
 #include "runtime/assets/KvTrussText.h"
@@ -12,21 +13,12 @@ namespace Bentfold::Mods {
 
 ModTrussFile::Result ModTrussFile::Read(const std::string& _path) {
     Result result;
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(_path, error)) {
-        result.problem = "the file is missing";
+    const ModFile::Result file = ModFile::Read(_path, MaxBytes);
+    if (!file.bytes) {
+        result.problem = file.problem;
         return result;
     }
-    const auto size = std::filesystem::file_size(_path, error);
-    if (error || size > uint64_t(MaxBytes)) {
-        result.problem = "the file is larger than " + std::to_string(MaxBytes) + " bytes";
-        return result;
-    }
-    const std::optional<std::string> text = Platform::Files::ReadText(_path);
-    if (!text || text->size() > size_t(MaxBytes)) {
-        result.problem = "the file is not readable";
-        return result;
-    }
+    const std::optional<std::string>& text = file.bytes;
     // The reader logs what it found wrong, with the file's path.
     std::shared_ptr<KvTruss> truss = KvTrussText::Read(*text, _path);
     if (!truss) {

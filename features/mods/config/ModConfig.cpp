@@ -11,6 +11,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "features/mods/assets/ModFile.h"
 #include "platform/base/HtmlColor.h"
 #include "platform/base/Log.h"
 #include "platform/base/Utf8.h"
@@ -217,17 +218,12 @@ std::optional<ModConfig> ModConfig::Load(const std::string& _folder) {
     std::error_code error;
     if (!std::filesystem::exists(path, error)) return std::nullopt;
 
-    const auto size = std::filesystem::file_size(path, error);
-    if (!error && size > uint64_t(MaxFileBytes)) {
-        Platform::Log::Warning("[Mods] " + path + ": the file is larger than " + std::to_string(MaxFileBytes) +
-                               " bytes");
+    const ModFile::Result file = ModFile::Read(path, MaxFileBytes);
+    if (!file.bytes) {
+        Platform::Log::Warning("[Mods] " + path + ": " + file.problem);
         return std::nullopt;
     }
-    const std::optional<std::string> text = Platform::Files::ReadText(path);
-    if (!text || text->size() > size_t(MaxFileBytes)) {
-        Platform::Log::Warning("[Mods] " + path + ": the file could not be read");
-        return std::nullopt;
-    }
+    const std::optional<std::string>& text = file.bytes;
     pugi::xml_document document;
     const pugi::xml_parse_result parsed = document.load_buffer(text->data(), text->size());
     if (!parsed) {

@@ -34,11 +34,9 @@ using Vehicles::VehicleDefinition;
 
 namespace {
 
+// Catalog pictures are named below the content's resources, as the garage's are.
 void SetPicture(Element& _box, const std::string& _path) {
-    if (_path.empty()) return;
-    Platform::Ui::ImageSource picture;
-    picture.path = _path;
-    _box.style().backgroundImage = picture;
+    if (!_path.empty()) UiKit::SetBackground(_box, _path);
 }
 
 // One opening's count-up of the results' total.
