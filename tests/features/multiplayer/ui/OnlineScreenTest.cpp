@@ -385,3 +385,15 @@ TEST_F(OnlineScreenTest, WithTheSwitchOffThereIsNoTileNoOnlineTextAndNoConnectio
     }
     EXPECT_EQ(NetSession::instance(), nullptr) << "no network session at start";
 }
+
+TEST_F(OnlineScreenTest, ClosingWhileConnectedOutsideARoomDropsTheConnection) {
+    RelayServer& relay = AddRelay();
+    StartWith(&relay);
+    OnlineService::settings().helpSeen = true;
+    OpenScreen();
+    ASSERT_TRUE(Until([] { return NetSession::instance()->roomsReceived(); }));
+    EXPECT_EQ(NetSession::instance()->state(), NetSession::State::Connected);
+    Tap(*Layer().Q("btn--back"));
+    EXPECT_EQ(NetSession::instance()->state(), NetSession::State::Offline);
+    ASSERT_TRUE(Until([&] { return relay.clientCount() == 0; }));
+}
