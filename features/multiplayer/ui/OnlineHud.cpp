@@ -133,9 +133,10 @@ void OnlineHud::Show(const std::string& _text) {
     notice->Schedule([shown] { shown->RemoveClass("net-hud__notice--in"); })->StartingIn(NoticeOutMs);
     // Removed from the column's own timer: an element must not drop itself inside its own action.
     std::weak_ptr<Label> weak = notice;
-    m_notices->Schedule([weak] {
-                 if (std::shared_ptr<Label> gone = weak.lock()) gone->RemoveFromHierarchy();
-             })
+    m_notices
+        ->Schedule([weak] {
+            if (std::shared_ptr<Label> gone = weak.lock()) gone->RemoveFromHierarchy();
+        })
         ->StartingIn(NoticeRemoveMs);
 }
 

@@ -84,9 +84,10 @@ OnlineScreen::OnlineScreen(Bentfold::UI::GarageScreen& _garage, Element& _root)
         Show(Page::Rooms);
     }
     m_layer->Schedule([this] { m_layer->AddClass("net-screen--open"); })->StartingIn(OpenDelayMs);
-    m_layer->Schedule([this] {
-               if (!m_closed && m_page == Page::Rooms && !m_waitingJoin) OnlineService::RefreshRooms();
-           })
+    m_layer
+        ->Schedule([this] {
+            if (!m_closed && m_page == Page::Rooms && !m_waitingJoin) OnlineService::RefreshRooms();
+        })
         ->StartingIn(RefreshMs)
         .Every(RefreshMs);
 }
@@ -170,11 +171,21 @@ void OnlineScreen::Show(Page _page) {
     m_roomList = nullptr;
     m_roomStatus = nullptr;
     switch (_page) {
-    case Page::Rooms: BuildRooms(); break;
-    case Page::Create: BuildCreate(); break;
-    case Page::Servers: BuildServers(); break;
-    case Page::Profile: BuildProfile(); break;
-    case Page::Help: BuildHelp(); break;
+    case Page::Rooms:
+        BuildRooms();
+        break;
+    case Page::Create:
+        BuildCreate();
+        break;
+    case Page::Servers:
+        BuildServers();
+        break;
+    case Page::Profile:
+        BuildProfile();
+        break;
+    case Page::Help:
+        BuildHelp();
+        break;
     }
 }
 
@@ -197,7 +208,8 @@ void OnlineScreen::BuildRooms() {
     });
     UiKit::Into(UiKit::Button("net.join", GoGlyph,
                               [this, codeField] {
-                                  const std::string typed = Platform::Utf8::ToUpper(Platform::Utf8::Trim(codeField->value()));
+                                  const std::string typed =
+                                      Platform::Utf8::ToUpper(Platform::Utf8::Trim(codeField->value()));
                                   if (Platform::Utf8::Length(typed) != CodeLength) return;
                                   Connect([typed] { OnlineService::JoinRoom(typed); });
                               },
@@ -244,8 +256,9 @@ void OnlineScreen::OnRoomList() {
         // One text of three parts, two of them localized: bound to the joining pattern.
         const std::string mapName = map ? map->displayName : room.MapId;
         auto meta = UiKit::Into(OnlineUi::Ignoring(UiKit::Text("", {"net-room__meta"})), *text);
-        auto fillMeta = [metaLabel = meta.get(), mapName, host = room.Host, age = room.AgeMinutes] {
-            metaLabel->SetText(mapName + "  \u00B7  " + Loc::Format("net.host", host) + "  \u00B7  " +
+        auto fillMeta = [weak = std::weak_ptr<Label>(meta), mapName, host = room.Host, age = room.AgeMinutes] {
+            if (std::shared_ptr<Label> label = weak.lock())
+                label->SetText(mapName + "  \u00B7  " + Loc::Format("net.host", host) + "  \u00B7  " +
                                Loc::Format("net.minutes", age));
         };
         fillMeta();
@@ -255,7 +268,7 @@ void OnlineScreen::OnRoomList() {
         for (int i = 0; i < room.MaxPlayers; ++i)
             UiKit::Into(UiKit::Box({"net-seat", i < room.Players ? "net-seat--on" : ""}), *seats);
         UiKit::Into(OnlineUi::Ignoring(Localizer::Bind(UiKit::Text("", {"net-room__count"}), "net.players",
-                                             {room.Players, room.MaxPlayers})),
+                                                       {room.Players, room.MaxPlayers})),
                     *row);
         if (full) {
             auto join = UiKit::Into(UiKit::Button("net.full", LockGlyph, {}, {"net-room__join"}), *row);
@@ -291,13 +304,15 @@ void OnlineScreen::BuildCreate() {
     UiKit::Into(UiKit::Loc("net.max_players", {"overline"}), *sizeColumn);
     const int* savedSize = std::find(std::begin(Sizes), std::end(Sizes), saved.maxPlayers);
     const int sizeIndex = savedSize == std::end(Sizes) ? 0 : static_cast<int>(savedSize - std::begin(Sizes));
-    auto size = UiKit::Into(std::make_shared<Bentfold::UI::Segmented>(sizeIndex, std::vector<std::string>{"2", "4", "6", "8"}),
-                            *sizeColumn);
+    auto size =
+        UiKit::Into(std::make_shared<Bentfold::UI::Segmented>(sizeIndex, std::vector<std::string>{"2", "4", "6", "8"}),
+                    *sizeColumn);
     auto visColumn = UiKit::Into(UiKit::Box({"col", "net-form__vis"}), *form);
     UiKit::Into(UiKit::Loc("net.public", {"overline"}), *visColumn);
-    auto visibility = UiKit::Into(std::make_shared<Bentfold::UI::Segmented>(
-                                      saved.isPublic ? 0 : 1, std::vector<std::string>{"net.public.on", "net.public.off"}),
-                                  *visColumn);
+    auto visibility =
+        UiKit::Into(std::make_shared<Bentfold::UI::Segmented>(
+                        saved.isPublic ? 0 : 1, std::vector<std::string>{"net.public.on", "net.public.off"}),
+                    *visColumn);
 
     UiKit::Into(UiKit::Loc("net.map", {"overline", "net-form__label"}), *scroll);
     auto maps = UiKit::Into(UiKit::Box({"row", "wrap", "net-maps"}), *scroll);
@@ -331,8 +346,8 @@ void OnlineScreen::BuildCreate() {
     if (Gameplay::PlayerProfile* profile = m_garage.profile) {
         if (const Vehicles::VehicleDefinition* vehicle = profile->selectedVehicle()) {
             const Vehicles::VehicleConfiguration* configuration = profile->selectedConfiguration();
-            UiKit::SetBackground(*picture,
-                                 configuration && !configuration->preview.empty() ? configuration->preview : vehicle->icon);
+            UiKit::SetBackground(*picture, configuration && !configuration->preview.empty() ? configuration->preview
+                                                                                            : vehicle->icon);
             carName = vehicle->displayName;
             if (vehicle->configurations.size() > 1 && configuration)
                 carName += "  \u00B7  " + configuration->displayName;
@@ -425,7 +440,8 @@ void OnlineScreen::BuildProfile() {
     auto profile = UiKit::Into(UiKit::Box({"col", "net-profile"}), *m_content);
     const std::string nickname = OnlineService::nickname();
     auto avatar = UiKit::Into(UiKit::Box({"net-avatar"}), *profile);
-    UiKit::Into(UiKit::Text(Platform::Utf8::ToUpper(Platform::Utf8::Prefix(nickname, 1)), {"net-avatar__letter"}), *avatar);
+    UiKit::Into(UiKit::Text(Platform::Utf8::ToUpper(Platform::Utf8::Prefix(nickname, 1)), {"net-avatar__letter"}),
+                *avatar);
     UiKit::Into(UiKit::Loc("net.nickname", {"overline"}), *profile);
     auto row = UiKit::Into(UiKit::Box({"row"}), *profile);
     TextField* field = UiKit::Into(OnlineUi::Field(nickname, NicknameLength, {"grow"}), *row).get();
@@ -506,9 +522,10 @@ void OnlineScreen::Close() {
     if (m_net && m_net->state() != NetSession::State::InRoom) m_net->Leave();
     m_layer->RemoveClass("net-screen--open");
     std::weak_ptr<Element> layer = m_layer->shared_from_this();
-    m_root->Schedule([layer] {
-              if (std::shared_ptr<Element> shown = layer.lock()) shown->RemoveFromHierarchy();
-          })
+    m_root
+        ->Schedule([layer] {
+            if (std::shared_ptr<Element> shown = layer.lock()) shown->RemoveFromHierarchy();
+        })
         ->StartingIn(CloseMs);
     if (s_current == this) s_current = nullptr;
 }

@@ -54,7 +54,8 @@ void OnlineUi::Attach(Platform::Ui::Element& _element) {
 
 std::shared_ptr<Platform::Ui::TextField> OnlineUi::Field(const std::string& _value, int _maxLength,
                                                          const Bentfold::UI::Classes& _classes) {
-    auto field = Bentfold::UI::UiKit::With(std::make_shared<Platform::Ui::TextField>(_value, _maxLength), {"net-field"});
+    auto field =
+        Bentfold::UI::UiKit::With(std::make_shared<Platform::Ui::TextField>(_value, _maxLength), {"net-field"});
     return Bentfold::UI::UiKit::With(field, _classes);
 }
 

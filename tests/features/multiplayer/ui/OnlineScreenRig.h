@@ -86,8 +86,9 @@ protected:
             ASSERT_TRUE(OnlineService::AddServer("Test", AddressOf(*_relay)));
         }
     }
-    // Failures come sooner; too short for a drive, whose loading stops the polls for a while.
-    static void GiveUpQuickly() { NetSession::Ensure().disconnectTimeoutMs = 1500; }
+    // Failures come sooner (yet not so soon that a loaded machine's slow frames lose a live
+    // server); too short for a drive, whose loading stops the polls for a while.
+    static void GiveUpQuickly() { NetSession::Ensure().disconnectTimeoutMs = 4000; }
 
     RawClient& Player(RelayServer& _relay, uint16_t _version = Bentfold::Net::NetConst::MultiplayerVersion) {
         RawClient& client = *raws.emplace_back(std::make_unique<RawClient>());

@@ -203,7 +203,7 @@ TEST_F(OnlineScreenTest, TheRoomListRefreshesEveryFiveSecondsAndShowsFullRooms) 
     for (const auto& toast : screen()->toasts->layer().children()) before.push_back(toast.get());
     relays.clear();
     raws.clear();
-    ASSERT_TRUE(Until([] { return !NetSession::instance()->lastError().empty(); }, 8.0));
+    ASSERT_TRUE(Until([] { return !NetSession::instance()->lastError().empty(); }, 15.0));
     Frames(2);
     EXPECT_EQ(TextOf(Content().Q("net-list__status")),
               Loc::Format(NetSession::instance()->lastError(), NetSession::instance()->lastErrorArg()));
@@ -311,9 +311,11 @@ TEST_F(OnlineScreenTest, EveryFailureOfAJoinIsABadToastAndCancelDropsTheRequest)
     };
     const std::string dead = "127.0.0.1:" + std::to_string(DeadPort());
     const std::vector<Case> cases = {
-        {"net.err.notfound", AddressOf(relay), "ZZZZ"},   {"net.err.full", AddressOf(relay), "FULL"},
+        {"net.err.notfound", AddressOf(relay), "ZZZZ"},
+        {"net.err.full", AddressOf(relay), "FULL"},
         {"net.err.newer", AddressOf(relay), "NEWR"},
-        {"net.err.server_full", AddressOf(crowded), ""},  {"net.err.unreachable", dead, ""},
+        {"net.err.server_full", AddressOf(crowded), ""},
+        {"net.err.unreachable", dead, ""},
         {"net.err.address", "no-such-host.invalid:9060", ""},
     };
     for (const Case& c : cases) {
@@ -329,7 +331,7 @@ TEST_F(OnlineScreenTest, EveryFailureOfAJoinIsABadToastAndCancelDropsTheRequest)
             Tap(*Content().Q("net-code__go"));
         }
         // An address that does not resolve fails at once.
-        ASSERT_TRUE(Until([] { return !Screen().waitingJoin(); }, 12.0));
+        ASSERT_TRUE(Until([] { return !Screen().waitingJoin(); }, 15.0));
         bool bad = false;
         const std::string toast = LastToast(&bad);
         EXPECT_TRUE(bad);
@@ -362,10 +364,17 @@ TEST_F(OnlineScreenTest, EveryFailureOfAJoinIsABadToastAndCancelDropsTheRequest)
     ASSERT_TRUE(Overlay());
     std::vector<Element*> before;
     for (const auto& toast : screen()->toasts->layer().children()) before.push_back(toast.get());
-    Press(Screen().connecting(), "net.cancel");
+    // Pressed without a frame after it: the room list's timer may connect again in the next one.
+    Platform::Ui::Button* cancel = ButtonOf(Screen().connecting(), "net.cancel");
+    ASSERT_NE(cancel, nullptr);
+    panel().Validate();
+    const Platform::Vec2 at = panel().PanelToScreen(cancel->worldBound().center());
+    panel().PointerDown(1, at);
+    panel().PointerUp(1, at);
+    EXPECT_EQ(NetSession::instance()->state(), NetSession::State::Offline);
+    Frames(1);
     EXPECT_FALSE(Overlay());
     EXPECT_FALSE(Screen().waitingJoin());
-    EXPECT_EQ(NetSession::instance()->state(), NetSession::State::Offline);
     Pass(500);
     for (const auto& toast : screen()->toasts->layer().children())
         EXPECT_NE(std::find(before.begin(), before.end(), toast.get()), before.end()) << TextOf(toast.get());

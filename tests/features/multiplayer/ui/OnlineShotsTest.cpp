@@ -69,6 +69,5 @@ TEST_P(OnlineShots, EveryPageAndTheConnectingOverlay) {
     Press(Screen().connecting(), "net.cancel");
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, OnlineShots,
-                         ::testing::Values(HudDrive::Size{2400, 1080}, HudDrive::Size{1280, 720}),
+INSTANTIATE_TEST_SUITE_P(Sizes, OnlineShots, ::testing::Values(HudDrive::Size{2400, 1080}, HudDrive::Size{1280, 720}),
                          [](const auto& _info) { return HudDrive::SizeName(_info.param); });
