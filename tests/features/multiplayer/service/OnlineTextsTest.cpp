@@ -117,7 +117,8 @@ TEST(OnlineInit, RunsTwiceWithOneTileAndTheTextsAddedAgainAfterEverySceneLoad) {
 
 TEST(OnlineTab, HiddenAsBuiltAndShownOnlyUnderTheSwitch) {
     Net::UI::OnlineTab tab;
-    EXPECT_FALSE(Net::UI::OnlineTab::Enabled);
+    // The build's switch: off as shipped, on in the test build (see features/multiplayer/CMakeLists.txt).
+    EXPECT_EQ(Net::UI::OnlineTab::Enabled, BENTFOLD_ONLINE_TAB != 0);
     EXPECT_EQ(tab.visible(), Net::UI::OnlineTab::Enabled);
     EXPECT_TRUE(Net::UI::OnlineTab::visible(true));
     EXPECT_FALSE(Net::UI::OnlineTab::visible(false));
