@@ -222,8 +222,10 @@ void HudScreen::BuildLeft() {
         *m_signals);
     m_steerArea = UiKit::Into(UiKit::Box({"col", "hud__steer-area"}), *left);
     m_steerButtons = UiKit::Into(UiKit::Box({"row", "hud__steer"}), *m_steerArea);
-    auto steerLeft = UiKit::Into(Hold("left", "", {"hold--steer", "hold--left", "hold--art"}), *m_steerButtons);
-    auto steerRight = UiKit::Into(Hold("right", "", {"hold--steer", "hold--right", "hold--art"}), *m_steerButtons);
+    // Arrows stand in for steering art the game does not have, so each button says which way it turns.
+    auto steerLeft = UiKit::Into(Hold("left", Icons::Back, {"hold--steer", "hold--left", "hold--art"}), *m_steerButtons);
+    auto steerRight =
+        UiKit::Into(Hold("right", Icons::Forward, {"hold--steer", "hold--right", "hold--art"}), *m_steerButtons);
     steerLeft->changed.Add([this](bool _held) { m_input->left = _held; });
     steerRight->changed.Add([this](bool _held) { m_input->right = _held; });
     m_wheel = UiKit::Into(std::make_shared<SteeringWheelControl>(), *m_steerArea);

@@ -20,6 +20,7 @@ struct Icons {
     static constexpr const char* Left = "\xEE\x97\x8B";      // U+E5CB
     static constexpr const char* Right = "\xEE\x97\x8C";     // U+E5CC
     static constexpr const char* Back = "\xEE\x97\x84";      // U+E5C4
+    static constexpr const char* Forward = "\xEE\x97\x88";   // U+E5C8
     static constexpr const char* Close = "\xEE\x97\x8D";     // U+E5CD
     static constexpr const char* Check = "\xEE\x97\x8A";     // U+E5CA
     static constexpr const char* Lock = "\xEE\xA2\x97";      // U+E897
