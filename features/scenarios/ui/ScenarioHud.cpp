@@ -178,7 +178,8 @@ void ScenarioHud::Pop(Label* _reuse, const std::string& _text, const std::string
 }
 
 void ScenarioHud::Tick() {
-    if (!m_mode || !m_layer || !m_session || !m_mode->session()) return;
+    // Leaving for the garage drops the mode before the session and its HUD go.
+    if (!m_mode || !m_layer || !m_session || m_session->mode() != m_mode) return;
     ScenarioMode& mode = *m_mode;
     const ScenarioPhase phase = mode.phase();
     if (phase == ScenarioPhase::Countdown) {
