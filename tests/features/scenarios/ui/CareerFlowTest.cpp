@@ -12,7 +12,9 @@
 #include "game/core/services/AdRewards.h"
 #include "game/core/services/GameEvents.h"
 #include "game/core/services/Wallet.h"
+#include "features/scenarios/session/ContentLookup.h"
 #include "game/ui/kit/UiKit.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 
 namespace CareerUiTest {
@@ -34,6 +36,26 @@ TEST_F(CareerFlow, FromTheTileThroughTwoStagesAndBackToTheCategory) {
     Element* tile = Tile();
     ASSERT_NE(tile, nullptr) << "the career's tile";
     EXPECT_EQ(TextOf(tile->Q("nav-tile__sub")), "\xE2\x98\x85 0/30");
+
+    // The reward-only car names its category, and its unlock button opens the career there.
+    Bentfold::UI::GarageScreen& garage = *Garage();
+    garage.View(Bentfold::Scenarios::ContentLookup::Vehicle("reward_car"), nullptr);
+    Frames(2);
+    Platform::Ui::Button* unlock = nullptr;
+    for (Element* label : garage.root()->Query("btn__label")) {
+        if (TextOf(label) == "Reward: Yard Work") unlock = dynamic_cast<Platform::Ui::Button*>(label->parent());
+    }
+    ASSERT_NE(unlock, nullptr) << "the unlock button names the category";
+    Tap(*unlock);
+    Frames(20);
+    ASSERT_NE(Career(), nullptr);
+    EXPECT_EQ(Career()->category(), &CategoryOf("yard"));
+    Career()->Close();
+    Frames(24);
+    EXPECT_EQ(Career(), nullptr) << "closed, the screen leaves the tree";
+    garage.ViewSelected();
+    Frames(2);
+
     Tap(*tile);
     Frames(30);
     ScenariosScreen* career = Career();
@@ -190,6 +212,21 @@ TEST_F(CareerFlow, FromTheTileThroughTwoStagesAndBackToTheCategory) {
     Tap(*back);
     Frames(24);
     EXPECT_EQ(Career(), nullptr);
+
+    // A race whose marks all ask for first place shows the three-star row only.
+    Tap(*Tile());
+    Frames(20);
+    career = Career();
+    ASSERT_NE(career, nullptr);
+    career->ShowCategory(CategoryOf("drive"));
+    career->Select(StageOf("drive", "drive_race"));
+    Frames(2);
+    std::vector<Element*> marks = career->details()->Query("sc-mark");
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_EQ(TextOf(marks[0]->Q("sc-mark__value")), "1st");
+    EXPECT_EQ(career->details()->Q("sc-start"), nullptr) << "locked behind the first run";
+    career->Close();
+    Frames(24);
 
     // Once: a second garage load opens nothing.
     ReloadGarage();

@@ -57,8 +57,10 @@ TEST_P(CareerShots, ListDetailsLockedStageAndResultInBothLanguages) {
         Tap(*cards[0]);
         Frames(40);
         ASSERT_NE(career->details(), nullptr);
-        const ScenarioStage& first = CategoryOf("yard").stages[0];
-        EXPECT_EQ(TextOf(career->details()->Q("sc-details__title")), first.title.value());
+        // The first stage at first; once it has a star, the second.
+        const ScenarioStage& chosen = CategoryOf("yard").stages[lang == "en" ? 0 : 1];
+        EXPECT_EQ(career->selected(), &chosen);
+        EXPECT_EQ(TextOf(career->details()->Q("sc-details__title")), chosen.title.value());
         ShotOf(*Garage()->root(), "stage-" + lang);
 
         Tap(*career->stageCards()[1]);

@@ -133,6 +133,30 @@ TEST_P(CareerHudTest, CountdownClockLinesArrowAndPops) {
         hud.Tick();
         EXPECT_TRUE(hud.timer()->HasClass("sc-hud__timer--low"));
         EXPECT_EQ(hud.timer()->text(), ScenarioStrings::Time(mode.timeLeft()));
+
+        // Time up: the plate and the arrow go; the panel gives the reason and the time, no stars,
+        // coins or ad, and only Garage and Retry.
+        ResultPanel* panel = Finished();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_FALSE(panel->outcome().won);
+        EXPECT_FALSE(Shown(*hud.plate()));
+        EXPECT_FALSE(Shown(*hud.arrowBox()));
+        Element& window = panel->window();
+        EXPECT_EQ(TextOf(window.Q("sc-result__reason")), "Time is up");
+        EXPECT_EQ(TextOf(window.Q("sc-result__title")), "Failed");
+        EXPECT_TRUE(window.Q("sc-result__title")->HasClass("sc-result__title--lose"));
+        EXPECT_TRUE(panel->root().Q("sc-result__burst")->HasClass("sc-result__burst--lose"));
+        EXPECT_EQ(window.Q("sc-result__star"), nullptr);
+        EXPECT_EQ(window.Q("sc-result__coins"), nullptr);
+        EXPECT_EQ(window.Q("sc-result__ad"), nullptr);
+        EXPECT_EQ(window.Q("sc-result__record"), nullptr);
+        EXPECT_EQ(TextOf(window.Q("sc-result__value")), ScenarioStrings::Time(mode.elapsed()));
+        EXPECT_NE(ButtonOf(panel->root(), "sc.result.garage"), nullptr);
+        EXPECT_NE(ButtonOf(panel->root(), "sc.result.retry"), nullptr);
+        EXPECT_EQ(ButtonOf(panel->root(), "sc.result.next"), nullptr);
+        const float angle = panel->burstAngle();
+        Frames(10);
+        EXPECT_GT(panel->burstAngle(), angle) << "the rays turn";
     } else {
         Frames(30);
         hud.Tick();
