@@ -3,6 +3,7 @@
 #include "features/scenarios/data/ScenarioCatalog.h"
 #include "features/scenarios/mode/ScenarioMode.h"
 #include "features/scenarios/service/ScenarioStrings.h"
+#include "features/scenarios/ui/ScenarioUi.h"
 #include "game/core/services/GameServices.h"
 #include "game/core/services/SceneFlow.h"
 #include "game/gameplay/session/GameSession.h"
@@ -26,6 +27,7 @@ void ScenarioService::Init() {
     s_sceneToken = 0;
     if (!enabled()) return;
     ScenarioStrings::Register();
+    UI::ScenarioUi::Register();
     s_sceneToken = Platform::SceneManager::sceneLoaded.Add(&ScenarioService::OnSceneLoaded);
 }
 

@@ -20,6 +20,16 @@ const Gameplay::MapDefinition* ContentLookup::Map(std::string_view _id) {
     return content ? content->maps->Find(_id) : nullptr;
 }
 
+std::string ContentLookup::MapName(std::string_view _id) {
+    const Gameplay::MapDefinition* map = Map(_id);
+    return map ? map->displayName : std::string();
+}
+
+std::string ContentLookup::MapPreview(std::string_view _id) {
+    const Gameplay::MapDefinition* map = Map(_id);
+    return map ? map->preview : std::string();
+}
+
 const Vehicles::VehicleDefinition* ContentLookup::Vehicle(std::string_view _id) {
     const Gameplay::GameContent* content = Content();
     return content && !_id.empty() ? content->vehicles->Find(_id) : nullptr;
@@ -42,6 +52,11 @@ const Gameplay::PropCatalog* ContentLookup::Props() {
 bool ContentLookup::Grant(const Vehicles::VehicleDefinition* _car) {
     Gameplay::PlayerProfile* profile = nullptr;
     return _car && GameServices::TryGet(profile) && profile->Grant(_car);
+}
+
+bool ContentLookup::Owns(const Vehicles::VehicleDefinition* _car) {
+    Gameplay::PlayerProfile* profile = nullptr;
+    return _car && GameServices::TryGet(profile) && profile->Owns(_car);
 }
 
 } // namespace Bentfold::Scenarios

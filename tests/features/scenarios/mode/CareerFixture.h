@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "CareerContent.h"
 #include "GameplayTestSupport.h"
 #include "features/scenarios/data/ScenarioCatalog.h"
 #include "features/scenarios/mode/ScenarioMode.h"
@@ -44,40 +45,6 @@ using Bentfold::Scenarios::ScenarioPhase;
 using Bentfold::Scenarios::ScenarioStage;
 using Bentfold::Scenarios::ScenarioType;
 using Platform::Vec3;
-
-// The fixture track on the test ground, whatever the shipped maps become: a
-// straight of eleven points 10 m apart from the start at z = -200 heading +z,
-// with gates at its second and third points (z = -190 and -180).
-inline ScenarioStage Stage(const std::string& _id, ScenarioType _type) {
-    ScenarioStage stage;
-    stage.id = _id;
-    stage.type = _type;
-    stage.map = "TestTrack";
-    stage.start = {0.0f, 0.0f, -200.0f};
-    for (int i = 0; i <= 10; ++i) stage.path.push_back({0.0f, 0.0f, -200.0f + 10.0f * static_cast<float>(i)});
-    stage.checkpoints = {1, 2};
-    stage.checkpointRadius = 6.0f;
-    stage.timeLimit = 60.0f;
-    stage.reward = 1000;
-    return stage;
-}
-
-// A stage of the same start without a path or gates (scores, air, crates).
-inline ScenarioStage OpenStage(const std::string& _id, ScenarioType _type) {
-    ScenarioStage stage = Stage(_id, _type);
-    stage.path.clear();
-    stage.checkpoints.clear();
-    return stage;
-}
-
-inline ScenarioCategory Category(const std::string& _id, std::vector<ScenarioStage> _stages,
-                                 const std::string& _reward = "") {
-    ScenarioCategory category;
-    category.id = _id;
-    category.stages = std::move(_stages);
-    category.rewardVehicle = _reward;
-    return category;
-}
 
 // The game booted headless as the program boots it, with the test's catalog (or
 // none), a reward-only second car "reward_car", the props "crate" (an empty
@@ -114,10 +81,10 @@ protected:
             {"resources/Content/Props.json",
              R"({"maxSpawned": 20, "props": [{"id": "crate", "displayName": "Crate", "template": "templates/Test/Crate"}]})"},
             {"templates/Test/Crate.json", R"({"name": "Crate", "components": []})"},
-            {"resources/Content/Vehicles.json", Vehicles()},
+            {"resources/Content/Vehicles.json", VehiclesWithRewardCar()},
         };
         if (_catalog) files["resources/ScenarioCatalog.json"] = Platform::Json::Write(*_catalog);
-        Overlay(files, _catalog == nullptr);
+        OverlayContent((std::filesystem::path(folder) / "content").string(), files, _catalog == nullptr);
         Platform::Assets::UnloadUnusedAssets();
         Bentfold::Scenarios::ScenarioService::Init();
         runner = std::make_unique<Platform::HeadlessRunner>(Step);
@@ -199,44 +166,6 @@ protected:
         const Vec3 center = car.transform().position();
         car.frame()->AddRigidVelocity(_velocity, {}, center);
         for (const auto& wheel : car.wheels()) wheel->attachedBody()->AddRigidVelocity(_velocity, {}, center);
-    }
-
-private:
-    static std::string Vehicles() {
-        std::string text =
-            *Platform::Files::ReadText(std::string(BENTFOLD_CONTENT_DIR) + "/resources/Content/Vehicles.json");
-        // A second, reward-only car of the same template.
-        const std::string reward = R"({"id": "reward_car", "displayName": "Reward car", "category": 0, "price": 0,
-            "starter": false, "rewardOnly": true, "configurations": [{"id": "hatchback", "displayName": "Hatchback",
-            "templateReference": "templates/Vehicles/direda_zizi/hatchback"}]}, )";
-        text.insert(text.find('[') + 1, reward);
-        return text;
-    }
-
-    // A content folder of links to the build's, with _files written in place of theirs.
-    void Overlay(const std::map<std::string, std::string>& _files, bool _noCatalog) {
-        namespace fs = std::filesystem;
-        const fs::path root = fs::path(folder) / "content";
-        std::function<void(const fs::path&, const fs::path&)> link = [&](const fs::path& _from, const fs::path& _to) {
-            fs::create_directories(_to);
-            for (const fs::directory_entry& entry : fs::directory_iterator(_from)) {
-                const std::string relative = fs::relative(entry.path(), BENTFOLD_CONTENT_DIR).generic_string();
-                if (_files.count(relative) || (_noCatalog && relative == "resources/ScenarioCatalog.json")) continue;
-                bool holds = false;
-                for (const auto& [path, text] : _files) holds = holds || path.rfind(relative + "/", 0) == 0;
-                if (holds && entry.is_directory()) {
-                    link(entry.path(), _to / entry.path().filename());
-                } else {
-                    fs::create_symlink(entry.path(), _to / entry.path().filename());
-                }
-            }
-        };
-        link(BENTFOLD_CONTENT_DIR, root);
-        for (const auto& [path, text] : _files) {
-            fs::create_directories((root / path).parent_path());
-            ASSERT_TRUE(Platform::Files::WriteText((root / path).string(), text));
-        }
-        Platform::Folder::Content().SetPath(root.string());
     }
 };
 
