@@ -235,8 +235,10 @@ TEST_P(HudRun, TheFingersDriveAWholeRunThroughTheHud) {
     EXPECT_EQ(Session()->state(), SessionState::Results);
     EXPECT_TRUE(hud.panels().results().isOpen());
     EXPECT_EQ(hud.panels().resultRows().hierarchyChildren().size(), 4u);
-    Frames(90);
-    EXPECT_EQ(hud.panels().resultTotal().text(), "+" + UiKit::FormatCoins(Session()->lastResult().total));
+    // One coin each 25 ms: a longer run counts for longer.
+    const std::string total = "+" + UiKit::FormatCoins(Session()->lastResult().total);
+    EXPECT_TRUE(RunUntil([&] { return hud.panels().resultTotal().text() == total; }, 600))
+        << hud.panels().resultTotal().text() << " of " << total;
     Shots(name + "-results");
 }
 
