@@ -502,7 +502,9 @@ void ScenarioMode::Win(float _value) {
     const int stars = StarsFor(v);
     ScenarioProgress& progress = ScenarioProgress::instance();
     const ScenarioProgress::StageRecord* record = progress.Get(m_stage);
-    const std::optional<float> best = record && record->stars > 0 ? std::optional<float>(record->best) : std::nullopt;
+    // A plain pair rather than an optional: GCC's Release build takes the optional's value for unset.
+    const bool hasBest = record && record->stars > 0;
+    const float best = hasBest ? record->best : 0.0f;
     const bool lower = m_stage.lowerIsBetter();
     const int previous = progress.Record(m_stage, stars, v, lower);
     const int coins = Coins(m_stage.reward, stars, previous);
@@ -531,15 +533,15 @@ void ScenarioMode::Win(float _value) {
     m_result.previousStars = previous;
     m_result.coins = static_cast<int>(paid);
     m_result.value = v;
-    if (!best) {
+    if (!hasBest) {
         m_result.best = v;
         m_result.newBest = true;
     } else if (lower) {
-        m_result.best = std::min(*best, v);
-        m_result.newBest = v < *best;
+        m_result.best = std::min(best, v);
+        m_result.newBest = v < best;
     } else {
-        m_result.best = std::max(*best, v);
-        m_result.newBest = v > *best;
+        m_result.best = std::max(best, v);
+        m_result.newBest = v > best;
     }
     m_result.vehicleReward = reward;
     const auto& stages = m_category.stages;
